@@ -1,0 +1,26 @@
+#pragma once
+// The demo scene's clock: shows a delayed call, a routine and a scene load working.
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+
+namespace ys::demo {
+
+class DemoClock : public Component {
+public:
+  float ringAfter = 1.2f;     // seconds until the delayed `ring`
+  float tickEvery = 0.5f;     // seconds between the routine's ticks
+  int ticks = 3;              // ticks before the routine ends
+  std::string nextScene;      // loaded after the last tick, when set
+  int rings = 0;
+
+  void onStart() override;
+  void ring();
+  void loadNext();
+
+private:
+  Routine tickRoutine(int count, float every);
+};
+
+}  // namespace ys::demo

@@ -1,0 +1,341 @@
+#pragma once
+// The engine: the scene's objects, the frame loop, time, delayed calls and routines, scenes,
+// and the services every component reaches (log, transcript, random, the thread bridge).
+//
+// The frame, in this order and nowhere else:
+//   1. results of work on other threads due by now are delivered (ThreadBridge)
+//   2. a pending scene load is applied
+//   3. start hooks of components that became active
+//   4. fixed physics steps (1/60 s of game time each) with their contact, break and particle
+//      events (systems' fixedStep)
+//   5. input and user-interface events (systems' input)
+//   6. every-frame hooks
+//   7. due delayed calls and routine steps, in due order; equal due times in schedule order
+//   8. after-frame hooks
+//   9. animation (systems' animate)
+//  10. render (systems' render)
+//  11. destroyed objects are removed
+// Work created during a pass (a delayed call due now, a new component) waits for the next
+// frame. One Engine exists at a time; Engine::current() reaches it.
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <queue>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/thread_bridge.h"
+#include "platform/core/transcript.h"
+
+namespace ys {
+
+struct OpInfo;
+struct SceneDesc;
+class SceneLoad;
+
+// A part of the platform that takes part in the frame (physics, input, animation, rendering).
+class EngineSystem {
+public:
+  virtual ~EngineSystem() = default;
+  virtual void fixedStep(double /*dt*/) {}
+  virtual void input() {}
+  virtual void animate() {}
+  virtual void render() {}
+  // Called before the objects of the old scene are destroyed by a scene load.
+  virtual void beforeSceneUnload() {}
+  virtual void onQuit() {}
+};
+
+// Seeded random numbers: the only source of randomness, so that runs repeat.
+class Random {
+public:
+  explicit Random(uint64_t seed = 1) : rng_(seed) {}
+  void seed(uint64_t s) { rng_.seed(s); }
+  float value();                     // [0, 1)
+  float range(float lo, float hi);   // [lo, hi)
+  int range(int lo, int hiExclusive);
+  uint64_t next() { return rng_(); }
+
+private:
+  std::mt19937_64 rng_;
+};
+
+struct EngineOptions {
+  uint64_t seed = 1;
+  bool deterministic = true;  // headless: thread results delivered at fixed frames
+  std::filesystem::path contentDir = YS_CONTENT_DIR;
+  // Unscaled seconds a background scene load takes in a deterministic run (its due time).
+  double backgroundLoadSeconds = 0.5;
+};
+
+class Engine {
+public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static bool hasCurrent();
+
+  // Runs one frame that advances unscaled time by `unscaledDelta` seconds.
+  void frame(double unscaledDelta);
+  // Runs the application-quit hooks and the systems' onQuit (once).
+  void quit();
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // ---- time
+  double time() const { return time_; }  // game time since start (scaled)
+  double unscaledTime() const { return unscaledTime_; }
+  float deltaTime() const { return static_cast<float>(delta_); }  // 0 while the time scale is 0
+  float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+  float timeScale() const { return timeScale_; }
+  void setTimeScale(float s);
+  uint64_t frameCount() const { return frameCount_; }
+  static constexpr double kFixedDelta = 1.0 / 60.0;
+
+  // ---- objects
+  // A new, active root object of the current scene. Its components' creation hooks run as they
+  // are added.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  void destroy(SceneObject& object);        // at the end of the frame
+  void destroy(Component& component);       // at the end of the frame
+  void keepAcrossLoads(SceneObject& root);  // the object (a root) survives scene loads
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  // By path from the scene root ("Canvas/levelFailPanel"), active or not; nullptr when none.
+  SceneObject* find(std::string_view path) const;
+  SceneObject* findWithTag(std::string_view tag) const;  // active objects only
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  template <class T>
+  T* findObjectOfType() const;  // first active and enabled component of type T, scene order
+  template <class T>
+  std::vector<T*> findObjectsOfType() const;
+  Component* findComponentByTypeName(std::string_view typeName) const;
+
+  // ---- delayed calls (used through Component::invoke)
+  void scheduleCall(Component& c, const OpInfo& op, double seconds);
+  void cancelCalls(Component& c, const OpInfo* op);  // nullptr: all of the component's calls
+  bool hasPendingCall(const Component& c, const OpInfo& op) const;
+  size_t pendingCallCount() const { return timers_.size(); }
+
+  // ---- routines (used through Component::startRoutine)
+  void startRoutine(Component& c, std::string name, Routine routine);
+  void stopRoutines(Component& c, std::string_view name);  // empty name: all
+  bool isRoutineRunning(const Component& c, std::string_view name) const;
+  size_t runningRoutineCount() const;
+
+  // ---- scenes
+  // The scene list in build order, from content/scenes.json unless set here.
+  void setSceneList(std::vector<std::string> names);
+  const std::vector<std::string>& sceneList() const { return sceneList_; }
+  std::filesystem::path scenePath(std::string_view name) const;
+  // Loads a scene by name or list index; takes effect at the start of the next frame. Unknown
+  // names are logged at error level and change nothing.
+  void loadScene(std::string_view name);
+  void loadScene(int index);
+  // Parses the scene on a worker thread; progress rises to 0.9 and holds there until
+  // allowSceneActivation is set; then the scene replaces the current one at a frame start.
+  std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+  // Replaces the scene now with an already-parsed description (tests, and the loaders above).
+  void activateScene(const SceneDesc& scene);
+  const std::string& activeSceneName() const { return activeScene_; }
+  int activeSceneIndex() const;
+  std::filesystem::path contentDir() const { return options_.contentDir; }
+
+  // ---- systems
+  template <class T>
+  T& system();  // the engine's system of type T, made on first use
+  template <class T>
+  T* findSystem() const;
+
+  // ---- services
+  Transcript& transcript() { return transcript_; }
+  Random& random() { return random_; }
+  ThreadBridge& bridge() { return bridge_; }
+  const EngineOptions& options() const { return options_; }
+
+  // Runs fn as `op` of component `c` inside the dispatch guard: an empty reference or any other
+  // failure is logged at error level with component, operation and object, and the frame goes
+  // on. Returns false when it failed.
+  template <class F>
+  static bool guarded(const Component* c, std::string_view op, F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      reportFailure(c, op, e);
+    } catch (...) {
+      reportFailure(c, op, std::runtime_error("unknown failure"));
+    }
+    return false;
+  }
+  static void reportFailure(const Component* c, std::string_view op, const std::exception& e);
+
+  // The run refuses to hang: a frame that runs more than this many delayed calls and routine
+  // steps logs it at error level and leaves the rest for later frames.
+  static constexpr size_t kMaxTimerStepsPerFrame = 2'000'000;
+
+private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Transform;
+  friend struct RoutineState;
+
+  struct TimerEntry {
+    double due;
+    uint64_t seq;
+    Ref<Component> component;
+    const OpInfo* op;       // delayed call, or nullptr for a routine step
+    uint32_t epoch;         // delayed call: component's cancel epoch for op at schedule time
+    uint32_t routine;       // routine slot
+    uint32_t routineGen;
+    bool unscaled;
+    bool operator>(const TimerEntry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+  };
+
+  // Brings a component's hooks in line with its enabled flag and its object's activity.
+  void refreshComponent(Component& c);
+  // A component being deleted leaves every list.
+  void forgetComponent(Component& c);
+  void addToList(std::vector<Component*>& list, int32_t& slot, Component* c);
+  void removeFromList(std::vector<Component*>& list, int32_t& slot, bool& dirty);
+  void compact(std::vector<Component*>& list, bool late);
+  void freeRoutine(uint32_t slot);
+  void runStarts();
+  void runUpdates(std::vector<Component*>& list, bool late);
+  void runTimers();
+  void runRoutine(uint32_t slot);
+  void flushDestroyed();
+  void destroyNow(SceneObject& o);
+  void applySceneLoad();
+  void unloadScene();
+
+  EngineOptions options_;
+  double time_ = 0, unscaledTime_ = 0, delta_ = 0, unscaledDelta_ = 0, fixedAccumulator_ = 0;
+  float timeScale_ = 1.0f;
+  uint64_t frameCount_ = 0;
+  bool quitRequested_ = false, quitDone_ = false;
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> updaters_, lateUpdaters_;
+  bool updatersDirty_ = false, lateDirty_ = false;
+  std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> unscaledTimers_;
+  std::vector<std::thread> workers_;
+  std::vector<Component*> startQueue_;
+  std::vector<Ref<SceneObject>> destroyQueue_;
+  std::vector<Ref<Component>> destroyComponentQueue_;
+
+  std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> timers_;
+  uint64_t timerSeq_ = 0;
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::vector<uint32_t> freeRoutines_;
+  std::vector<uint32_t> pollRoutines_;  // routines waiting on a frame, condition or operation
+
+  std::vector<std::string> sceneList_;
+  std::string activeScene_;
+  std::optional<std::string> pendingScene_;
+  std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+
+  std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+
+  Transcript transcript_;
+  Random random_;
+  ThreadBridge bridge_;
+};
+
+// A background scene load, as a routine can wait for it.
+class SceneLoad : public AsyncOperation {
+public:
+  bool isDone() const override { return done_; }
+  float progress() const override { return progress_; }
+  bool allowSceneActivation = true;
+  const std::string& sceneName() const { return name_; }
+  const std::string& error() const { return error_; }  // set when the file was refused
+
+private:
+  friend class Engine;
+  std::string name_;
+  std::string error_;
+  float progress_ = 0.0f;
+  bool done_ = false;
+  bool parsed_ = false;
+  double startedAt_ = 0;
+  std::shared_ptr<SceneDesc> desc_;
+  ThreadBridge::Ticket ticket_;
+};
+
+template <class T>
+T& Engine::system() {
+  for (auto& [t, s] : systems_)
+    if (t == std::type_index(typeid(T))) return static_cast<T&>(*s);
+  systems_.emplace_back(std::type_index(typeid(T)), std::make_unique<T>(*this));
+  return static_cast<T&>(*systems_.back().second);
+}
+
+template <class T>
+T* Engine::findSystem() const {
+  for (auto& [t, s] : systems_)
+    if (t == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+  return nullptr;
+}
+
+namespace detail {
+template <class T, class F>
+bool walkActive(const SceneObject& o, F& f) {
+  if (!o.activeInHierarchy() || o.isDestroying()) return true;
+  for (auto* c : o.getComponents<T>())
+    if (c->enabled() && !f(c)) return false;
+  for (size_t i = 0; i < o.transform().childCount(); ++i)
+    if (!walkActive<T>(o.transform().child(i), f)) return false;
+  return true;
+}
+}  // namespace detail
+
+template <class T>
+T* Engine::findObjectOfType() const {
+  T* found = nullptr;
+  auto f = [&](T* c) {
+    found = c;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (!detail::walkActive<T>(*r, f)) break;
+  return found;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType() const {
+  std::vector<T*> out;
+  auto f = [&](T* c) {
+    out.push_back(c);
+    return true;
+  };
+  for (auto& r : roots_) detail::walkActive<T>(*r, f);
+  return out;
+}
+
+// Game-facing shorthands for the current engine.
+namespace Time {
+inline float deltaTime() { return Engine::current().deltaTime(); }
+inline float time() { return static_cast<float>(Engine::current().time()); }
+inline float unscaledTime() { return static_cast<float>(Engine::current().unscaledTime()); }
+inline float timeScale() { return Engine::current().timeScale(); }
+inline void setTimeScale(float s) { Engine::current().setTimeScale(s); }
+}  // namespace Time
+
+}  // namespace ys

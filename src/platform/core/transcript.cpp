@@ -1,0 +1,43 @@
+#include "platform/core/transcript.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace ys {
+
+void Transcript::open(const std::filesystem::path& file) {
+  out_.close();
+  out_.open(file, std::ios::out | std::ios::trunc);
+  if (!out_) throw std::runtime_error("cannot write the transcript '" + file.string() + "'");
+}
+
+void Transcript::close() { out_.close(); }
+
+void Transcript::record(std::string_view kind, Json fields) {
+  if (!active()) return;
+  auto [t, frame] = clock_ ? clock_() : std::make_pair(0.0, uint64_t{0});
+  // Fixed decimals: the same run prints the same bytes.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", t);
+  Json line = Json::object();
+  line["t"] = std::stod(buf);
+  line["frame"] = frame;
+  line["kind"] = std::string(kind);
+  if (fields.is_object())
+    for (auto& [k, v] : fields.items()) line[k] = v;
+  if (out_.is_open()) {
+    out_ << line.dump() << '\n';
+    out_.flush();
+  }
+  if (keep_) kept_.push_back(std::move(line));
+}
+
+std::vector<Transcript::Json> Transcript::linesOf(std::string_view kind) const {
+  std::vector<Json> out;
+  for (auto& l : kept_)
+    if (l["kind"] == kind) out.push_back(l);
+  return out;
+}
+
+}  // namespace ys

@@ -11,9 +11,9 @@ namespace ys {
 
 namespace {
 Engine* g_current = nullptr;
-// Due times are sums of frame deltas; allow for rounding so that a call due at 1.2 s runs in
-// the frame whose clock reads 1.2 s.
-constexpr double kTimeEpsilon = 1e-9;
+// Due times are sums of frame deltas and float seconds (1.2f is 1.2000000477); allow for that
+// rounding so that a call due at 1.2 s runs in the frame whose clock reads 1.2 s.
+constexpr double kTimeEpsilon = 1e-5;
 }  // namespace
 
 struct RoutineState {
@@ -131,7 +131,7 @@ void Engine::frame(double unscaledDelta) {
   flushDestroyed();
 }
 
-void Engine::quit() {
+void Engine::quit(const std::function<void()>& beforeQuitLine) {
   if (quitDone_) return;
   quitDone_ = true;
   std::vector<Component*> live;
@@ -146,6 +146,7 @@ void Engine::quit() {
     if (ref) guarded(c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
   }
   for (auto& [t, s] : systems_) s->onQuit();
+  if (beforeQuitLine) beforeQuitLine();
   transcript_.record("quit");
   log::flush();
 }

@@ -58,6 +58,8 @@ public:
   // Called before the objects of the old scene are destroyed by a scene load.
   virtual void beforeSceneUnload() {}
   virtual void onQuit() {}
+  // The object was placed by hand (the script's `move`): bodies follow it.
+  virtual void onTeleport(SceneObject&) {}
 };
 
 // Seeded random numbers: the only source of randomness, so that runs repeat.
@@ -94,8 +96,9 @@ public:
 
   // Runs one frame that advances unscaled time by `unscaledDelta` seconds.
   void frame(double unscaledDelta);
-  // Runs the application-quit hooks and the systems' onQuit (once).
-  void quit();
+  // Runs the application-quit hooks and the systems' onQuit (once), then `beforeQuitLine`
+  // (the app saves the store there), then records the transcript's "quit" line.
+  void quit(const std::function<void()>& beforeQuitLine = {});
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -116,6 +119,10 @@ public:
   void destroy(SceneObject& object);        // at the end of the frame
   void destroy(Component& component);       // at the end of the frame
   void keepAcrossLoads(SceneObject& root);  // the object (a root) survives scene loads
+  // Tells the systems that an object was placed by hand (bodies follow it).
+  void notifyTeleport(SceneObject& object) {
+    for (auto& [t, s] : systems_) s->onTeleport(object);
+  }
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
   // By path from the scene root ("Canvas/levelFailPanel"), active or not; nullptr when none.
   SceneObject* find(std::string_view path) const;

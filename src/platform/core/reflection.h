@@ -101,8 +101,10 @@ class TypeBuilder {
 public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  template <class V>
-  TypeBuilder& field(std::string name, V T::*member) {
+  // A field of T or of one of its bases.
+  template <class V, class B>
+  TypeBuilder& field(std::string name, V B::*member) {
+    static_assert(std::is_base_of_v<B, T>);
     info_.fields.push_back(FieldInfo{
         std::move(name),
         [member](Component& c, const Json& j, LoadContext& ctx) {
@@ -112,20 +114,26 @@ public:
     return *this;
   }
 
-  TypeBuilder& op(std::string name, void (T::*fn)()) {
+  // An operation of T or of one of its bases: no argument, or one bool, int, float or string.
+  template <class B>
+  TypeBuilder& op(std::string name, void (B::*fn)()) {
+    static_assert(std::is_base_of_v<B, T>);
     info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
-  TypeBuilder& op(std::string name, void (T::*fn)(bool)) { return op1<bool>(std::move(name), ArgKind::Bool, fn); }
-  TypeBuilder& op(std::string name, void (T::*fn)(int)) { return op1<int>(std::move(name), ArgKind::Int, fn); }
-  TypeBuilder& op(std::string name, void (T::*fn)(float)) { return op1<float>(std::move(name), ArgKind::Float, fn); }
-  TypeBuilder& op(std::string name, void (T::*fn)(std::string)) {
-    return op1<std::string>(std::move(name), ArgKind::String, fn);
+  template <class B>
+  TypeBuilder& op(std::string name, void (B::*fn)(bool)) { return op1<bool, B>(std::move(name), ArgKind::Bool, fn); }
+  template <class B>
+  TypeBuilder& op(std::string name, void (B::*fn)(int)) { return op1<int, B>(std::move(name), ArgKind::Int, fn); }
+  template <class B>
+  TypeBuilder& op(std::string name, void (B::*fn)(float)) { return op1<float, B>(std::move(name), ArgKind::Float, fn); }
+  template <class B>
+  TypeBuilder& op(std::string name, void (B::*fn)(std::string)) {
+    return op1<std::string, B>(std::move(name), ArgKind::String, fn);
   }
-  TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
-    info_.ops.push_back({std::move(name), ArgKind::String,
-                         [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); }});
-    return *this;
+  template <class B>
+  TypeBuilder& op(std::string name, void (B::*fn)(const std::string&)) {
+    return op1<std::string, B>(std::move(name), ArgKind::String, fn);
   }
 
   // Inherit the fields and operations registered for a base type B of T.
@@ -137,8 +145,9 @@ public:
   }
 
 private:
-  template <class A, class Fn>
+  template <class A, class B, class Fn>
   TypeBuilder& op1(std::string name, ArgKind kind, Fn fn) {
+    static_assert(std::is_base_of_v<B, T>);
     info_.ops.push_back({std::move(name), kind, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<A>(a)); }});
     return *this;
   }

@@ -300,7 +300,10 @@ private:
 
 }  // namespace
 
-SceneDesc parseSceneText(const std::string& text, const std::string& fileLabel, const std::filesystem::path& contentDir) {
+namespace {
+// Parses as far as the text allows, adding every error found to `errors`.
+SceneDesc parseCollect(const std::string& text, const std::string& fileLabel, const std::filesystem::path& contentDir,
+                       std::vector<SceneError>& errors) {
   SceneDesc desc;
   desc.file = fileLabel;
   Parser p(contentDir, desc);
@@ -323,7 +326,15 @@ SceneDesc parseSceneText(const std::string& text, const std::string& fileLabel, 
       }
     }
   }
-  if (!p.errors.empty()) throw SceneLoadError(std::move(p.errors));
+  errors.insert(errors.end(), p.errors.begin(), p.errors.end());
+  return desc;
+}
+}  // namespace
+
+SceneDesc parseSceneText(const std::string& text, const std::string& fileLabel, const std::filesystem::path& contentDir) {
+  std::vector<SceneError> errors;
+  SceneDesc desc = parseCollect(text, fileLabel, contentDir, errors);
+  if (!errors.empty()) throw SceneLoadError(std::move(errors));
   return desc;
 }
 
@@ -475,9 +486,21 @@ std::vector<SceneError> checkSceneFiles(Engine& engine, const std::vector<std::f
   }
   std::vector<SceneError> all;
   for (auto& f : list) {
+    std::string label = f.string();
+    std::error_code ec;
+    auto rel = std::filesystem::relative(f, content, ec);
+    if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) label = rel.string();
+    std::string text;
+    bool prefab = f.parent_path().filename() == "prefabs";
+    if (prefab) {
+      text = Json{{"name", "prefab:" + f.stem().string()}, {"objects", Json::array({Json{{"prefab", f.stem().string()}}})}}.dump();
+    } else if (!readFile(f, text)) {
+      all.push_back({label, "", "", "cannot read the file"});
+      continue;
+    }
+    // Parse and build as far as possible, so one pass reports every error of the file.
+    SceneDesc d = parseCollect(text, label, content, all);
     try {
-      bool prefab = f.parent_path().filename() == "prefabs";
-      SceneDesc d = prefab ? parsePrefabFile(f, content) : parseSceneFile(f, content);
       instantiateScene(engine, d, {});
     } catch (const SceneLoadError& e) {
       all.insert(all.end(), e.errors().begin(), e.errors().end());

@@ -43,7 +43,6 @@ public:
 private:
   struct Db;
   bool openFile();
-  void load();
   std::filesystem::path file_;
   std::unique_ptr<Db> db_;
   std::map<std::string, int, std::less<>> values_;

@@ -1,0 +1,34 @@
+#pragma once
+// A picture made at run time (a downloaded image), as a RawImage shows it: 8-bit RGBA pixels,
+// rows from the top. Pictures are immutable once made and shared; id() is unique for the run,
+// so the renderer can keep one texture per id and drop it when no RawImage holds the picture.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ys {
+
+class Picture {
+public:
+  // Decodes a PNG, JPEG, BMP, GIF (first frame) or TGA file held in memory. Returns nullptr
+  // and sets `error` (when given) for bytes that are not such a picture.
+  static std::shared_ptr<const Picture> decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  // Takes width × height × 4 bytes of RGBA; nullptr when the sizes do not agree.
+  static std::shared_ptr<const Picture> fromRgba(int width, int height, std::vector<uint8_t> rgba);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& rgba() const { return rgba_; }
+  uint64_t id() const { return id_; }
+
+  Picture(int width, int height, std::vector<uint8_t> rgba);
+
+private:
+  int width_;
+  int height_;
+  std::vector<uint8_t> rgba_;
+  uint64_t id_;
+};
+
+}  // namespace ys

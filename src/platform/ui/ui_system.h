@@ -1,0 +1,54 @@
+#pragma once
+// The user interface in the frame: engine.system<UiSystem>(), made by the first canvas.
+//
+// Input phase: opens the frame's input (InputSystem::beginFrame, before anything reads it),
+// then delivers this frame's pointer events (the mouse's primary button and every finger) in
+// the order they came: a press goes to the topmost widget under the pointer (topmost canvas
+// first, later-drawn objects first), drags and the release go to the widget the pointer
+// pressed, and a release over the same button clicks it.
+//
+// Drawing: canvases() lists the canvases to draw, back to front; drawOrder() lists every
+// shown object under them in the order to draw them (a parent before its children, children
+// in order). The renderer draws each object's Image, RawImage, Text, Slider and Joystick that
+// isActiveAndEnabled(), at layoutOf(object).screenRect(). Both lists are valid until the next
+// change of the scene.
+#include <glm/glm.hpp>
+
+#include <map>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/selectable.h"
+
+namespace ys {
+
+class UiSystem : public EngineSystem {
+public:
+  explicit UiSystem(Engine& engine);
+
+  // The screen in pixels (the window sets it; headless runs keep the default).
+  glm::vec2 screenSize() const { return screen_; }
+  void setScreenSize(glm::vec2 pixels);
+
+  std::vector<Canvas*> canvases() const;
+  std::vector<SceneObject*> drawOrder() const;
+  // The widget a press at `pixels` would reach, or nullptr (also when a graphic without a
+  // widget, such as a panel, covers the place).
+  Selectable* widgetAt(glm::vec2 pixels) const;
+
+  void input() override;
+
+  void addCanvas(Canvas& c);
+  void removeCanvas(Canvas& c);
+
+private:
+  void dispatch(const Input::PointerEvent& e);
+
+  Engine& engine_;
+  glm::vec2 screen_{1280.0f, 720.0f};
+  std::vector<Ref<Canvas>> canvases_;
+  std::map<int, Ref<Selectable>> pressed_;  // pointer id -> widget it pressed
+};
+
+}  // namespace ys

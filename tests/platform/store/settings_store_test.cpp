@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/store/settings_store.h"
+#include "support/test_support.h"
+
+namespace ys {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Store : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("store-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    file = dir / "settings.db";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir, file;
+};
+
+TEST_F(Store, ValuesAreHeldUntilSaveAndSurviveAReopen) {
+  {
+    SettingsStore s(file);
+    EXPECT_FALSE(s.hasKey("unlockedLevels"));
+    EXPECT_EQ(s.getInt("unlockedLevels", 1), 1);
+    s.setInt("unlockedLevels", 4);
+    s.setInt("rateUs", 1);
+    EXPECT_TRUE(s.hasKey("unlockedLevels"));
+    EXPECT_EQ(s.getInt("unlockedLevels", 1), 4);
+    {
+      SettingsStore other(file);
+      EXPECT_FALSE(other.hasKey("unlockedLevels")) << "nothing reaches the disk before save";
+    }
+    EXPECT_TRUE(s.save());
+    s.setInt("privacy", 1);  // never saved
+  }
+  SettingsStore s(file);
+  EXPECT_EQ(s.getInt("unlockedLevels"), 4);
+  EXPECT_EQ(s.getInt("rateUs"), 1);
+  EXPECT_FALSE(s.hasKey("privacy"));
+  EXPECT_FALSE(s.hasKey("removeads")) << "keys differ by case";
+  s.setInt("removeAds", 1);
+  EXPECT_FALSE(s.hasKey("removeads"));
+}
+
+TEST_F(Store, AFileThatIsNotADatabaseIsKeptAsideAndTheGameStartsEmpty) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"text", "unlockedLevels=9\n"},
+      {"a damaged database header", std::string("SQLite format 3\0", 16) + std::string(4080, '\xff')},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    test::LogCapture logs;
+    SettingsStore s(file);
+    ASSERT_TRUE(s.movedAside().has_value()) << c.what;
+    EXPECT_TRUE(fs::exists(*s.movedAside())) << "the old file is kept";
+    std::ifstream kept(*s.movedAside(), std::ios::binary);
+    std::string keptBytes((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(keptBytes, c.bytes) << c.what;
+    EXPECT_TRUE(logs.hasError("is corrupt or not a database")) << c.what;
+    EXPECT_FALSE(s.hasKey("unlockedLevels"));
+    s.setInt("unlockedLevels", 2);
+    EXPECT_TRUE(s.save());
+    SettingsStore again(file);
+    EXPECT_EQ(again.getInt("unlockedLevels"), 2) << "the new store works";
+  }
+}
+
+// A child process saves 50 keys per save, over and over, and is killed at a random moment:
+// the file holds whole saves only.
+TEST_F(Store, AKillDuringASaveLeavesEachSaveWholeOrNotAtAll) {
+  int lastGen = 0;
+  for (int round = 0; round < 6; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SettingsStore s(file);
+      for (int gen = s.getInt("k0", 0) + 1;; ++gen) {
+        for (int k = 0; k < 50; ++k) s.setInt("k" + std::to_string(k), gen);
+        s.save();
+      }
+    }
+    usleep(static_cast<useconds_t>(20000 + round * 7000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    SettingsStore s(file);
+    ASSERT_FALSE(s.movedAside().has_value()) << "a killed save never corrupts the file";
+    int gen = s.getInt("k0", 0);
+    for (int k = 1; k < 50; ++k) ASSERT_EQ(s.getInt("k" + std::to_string(k), 0), gen) << "round " << round << " key " << k;
+    EXPECT_GE(gen, lastGen) << "a later run never loses an earlier save";
+    lastGen = gen;
+  }
+  EXPECT_GT(lastGen, 6) << "the children got to save";
+}
+
+}  // namespace
+}  // namespace ys

@@ -187,21 +187,22 @@ void Engine::keepAcrossLoads(SceneObject& root) {
   root.survivesLoads_ = true;
 }
 
+void Engine::runDestroyHooks(SceneObject& x) {
+  // Disable, then destroy; children before parents.
+  x.destroying_ = true;
+  for (size_t i = 0; i < x.children_.size(); ++i) runDestroyHooks(*x.children_[i]);
+  bool wasActive = x.activeInHierarchy_;
+  x.activeInHierarchy_ = false;
+  if (wasActive)
+    for (size_t i = 0; i < x.components_.size(); ++i) refreshComponent(*x.components_[i]);
+  for (size_t i = 0; i < x.components_.size(); ++i) {
+    Component* c = x.components_[i].get();
+    if (c->created_) guarded(c, "onDestroy", [&] { c->onDestroy(); });
+  }
+}
+
 void Engine::destroyNow(SceneObject& o) {
-  o.destroying_ = true;
-  // Hooks first (disable, then destroy), children before parents.
-  std::function<void(SceneObject&)> hooks = [&](SceneObject& x) {
-    for (size_t i = 0; i < x.children_.size(); ++i) hooks(*x.children_[i]);
-    bool wasActive = x.activeInHierarchy_;
-    x.activeInHierarchy_ = false;
-    if (wasActive)
-      for (size_t i = 0; i < x.components_.size(); ++i) refreshComponent(*x.components_[i]);
-    for (size_t i = 0; i < x.components_.size(); ++i) {
-      Component* c = x.components_[i].get();
-      if (c->created_) guarded(c, "onDestroy", [&] { c->onDestroy(); });
-    }
-  };
-  hooks(o);
+  runDestroyHooks(o);
   auto& v = o.parent_ ? o.parent_->children_ : roots_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == &o; });
   if (it != v.end()) {
@@ -304,7 +305,7 @@ void Engine::refreshComponent(Component& c) {
     if (c.hookMask_ & kHookLateUpdate) addToList(lateUpdaters_, c.lateSlot_, &c);
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
-      startQueue_.push_back(&c);
+      startQueue_.emplace_back(&c);
     }
     guarded(&c, "onEnable", [&] { c.onEnable(); });
   } else if (!shouldLive && c.live_) {
@@ -320,10 +321,6 @@ void Engine::refreshComponent(Component& c) {
 void Engine::forgetComponent(Component& c) {
   removeFromList(updaters_, c.updateSlot_, updatersDirty_);
   removeFromList(lateUpdaters_, c.lateSlot_, lateDirty_);
-  if (c.startQueued_) {
-    auto it = std::find(startQueue_.begin(), startQueue_.end(), &c);
-    if (it != startQueue_.end()) *it = nullptr;
-  }
   stopRoutines(c, {});
   c.live_ = false;
 }
@@ -354,10 +351,11 @@ void Engine::compact(std::vector<Component*>& list, bool late) {
 
 void Engine::runStarts() {
   for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
-    std::vector<Component*> batch;
+    std::vector<Ref<Component>> batch;
     batch.swap(startQueue_);
-    for (Component* c : batch) {
-      if (!c) continue;
+    for (auto& ref : batch) {
+      Component* c = ref.get();
+      if (!c) continue;  // destroyed before it started
       c->startQueued_ = false;
       if (c->started_) continue;
       if (!c->live_) continue;  // starts when it next becomes active
@@ -701,10 +699,17 @@ void Engine::applySceneLoad() {
 
 void Engine::unloadScene() {
   for (auto& [t, s] : systems_) s->beforeSceneUnload();
-  std::vector<SceneObject*> doomed;
+  std::vector<Ref<SceneObject>> doomed;
   for (auto& r : roots_)
-    if (!r->survivesLoads_) doomed.push_back(r.get());
-  for (SceneObject* o : doomed) destroyNow(*o);
+    if (!r->survivesLoads_) doomed.emplace_back(r.get());
+  for (auto& o : doomed)
+    if (o) runDestroyHooks(*o);
+  // Hooks may have created objects; everything of the old scene goes in one pass.
+  std::vector<std::unique_ptr<SceneObject>> gone;
+  auto keep = std::stable_partition(roots_.begin(), roots_.end(), [](auto& r) { return r->survivesLoads_; });
+  for (auto it = keep; it != roots_.end(); ++it) gone.push_back(std::move(*it));
+  roots_.erase(keep, roots_.end());
+  gone.clear();
 }
 
 void Engine::activateScene(const SceneDesc& scene) {

@@ -229,6 +229,7 @@ private:
   void runRoutine(uint32_t slot);
   void flushDestroyed();
   void destroyNow(SceneObject& o);
+  void runDestroyHooks(SceneObject& o);
   void applySceneLoad();
   void unloadScene();
 
@@ -243,7 +244,7 @@ private:
   bool updatersDirty_ = false, lateDirty_ = false;
   std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> unscaledTimers_;
   std::vector<std::thread> workers_;
-  std::vector<Component*> startQueue_;
+  std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
@@ -365,6 +366,9 @@ public:
     std::vector<std::unique_ptr<SceneObject>> roots;
     for (auto& r : desc_.roots) roots.push_back(buildObject(r, nullptr));
     roots_ = &roots;
+    // First root of each name, so that wiring stays linear in the size of the scene.
+    for (auto& r : roots) rootByName_.try_emplace(r->name(), r.get());
+    for (SceneObject* r : extraRoots_) rootByName_.try_emplace(r->name(), r);
     for (auto& d : deferred_) {
       file_ = d.file;
       path_ = d.objectPath;
@@ -449,6 +453,10 @@ private:
       if (r->name() != head) return nullptr;
       return rest.empty() ? r : r->transform().find(rest);
     };
+    auto it = rootByName_.find(std::string(head));
+    if (it == rootByName_.end()) return nullptr;
+    if (SceneObject* f = tryRoot(it->second)) return f;
+    // Several roots share the name: the first one that has the rest of the path.
     for (auto& r : *roots_)
       if (SceneObject* f = tryRoot(r.get())) return f;
     for (SceneObject* r : extraRoots_)
@@ -462,6 +470,7 @@ private:
   std::vector<SceneObject*> instances_;
   std::vector<std::unique_ptr<SceneObject>>* roots_ = nullptr;
   std::vector<Deferred> deferred_;
+  std::unordered_map<std::string, SceneObject*> rootByName_;
   std::vector<SceneError> errors_;
   int base_ = -1;
   std::string file_, path_, field_;

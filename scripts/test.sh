@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. With --sanitize: a second build with AddressSanitizer
+# and UndefinedBehaviorSanitizer, whose tests must pass too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+build=build
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DYS_BENCH=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-asan
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DYS_SANITIZE=ON -DYS_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+jobs=$(nproc)
+cmake -S . -B "$build" -G Ninja "${flags[@]}" -DYS_ONLY_MODULES= -DYS_TEST_DIRS= \
+  "-DYS_GAME_FOLDERS=state;play;missions;actors;cameras;frontend;monetisation;demo"
+cmake --build "$build" -j "$jobs"
+
+# Window and screenshot tests need a display: give them a virtual one when there is none.
+run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300)
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x720x24" "${run[@]}"
+else
+  "${run[@]}"
+fi

@@ -1,0 +1,23 @@
+#include "cameras/camera_math.h"
+
+#include "platform/core/scene_object.h"
+#if __has_include("platform/physics/rigidbody.h")
+#include "platform/physics/rigidbody.h"
+#define YS_CAMERAS_HAVE_PHYSICS 1
+#endif
+
+namespace ys {
+
+glm::quat eulerDegrees(glm::vec3 d) {
+  glm::vec3 r = glm::radians(d);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+void freezeRigidbodyRotation([[maybe_unused]] SceneObject& object) {
+#ifdef YS_CAMERAS_HAVE_PHYSICS
+  if (auto* body = object.getComponent<Rigidbody>()) body->freezeRotation = true;
+#endif
+}
+
+}  // namespace ys

@@ -10,12 +10,14 @@
 #include <thread>
 
 #include "platform/app/script.h"
+#include "platform/core/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/run_options.h"
 #include "platform/core/scene_file.h"
 #include "platform/store/settings_store.h"
 #ifdef YS_HAVE_RENDER
 #include "platform/render/window.h"
+#include <SDL.h>
 #endif
 
 namespace ys {
@@ -245,6 +247,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       log::removeListener(logListener);
       return 1;
     }
+    Application::setUrlOpener([](const std::string& address) { return SDL_OpenURL(address.c_str()) == 0; });
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (long frame = 0; runLength(frame) && !engine.quitRequested(); ++frame) {

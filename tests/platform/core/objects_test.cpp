@@ -155,3 +155,34 @@ TEST_F(Objects, QuitRunsEveryLiveQuitHookOnce) {
 
 }  // namespace
 }  // namespace ys::test
+
+#include "platform/core/application.h"
+
+namespace ys::test {
+namespace {
+
+TEST(Application, OpensOnlyWebAndStoreAddressesAndRecordsEveryOne) {
+  Engine engine;
+  engine.transcript().keepInMemory(true);
+  std::vector<std::string> launched;
+  Application::setUrlOpener([&](const std::string& a) {
+    launched.push_back(a);
+    return true;
+  });
+  LogCapture logs;
+  struct Case {
+    const char* address;
+    bool opens;
+  };
+  for (Case c : {Case{"https://example.org/apps", true}, Case{"market://details?id=a.b", true},
+                 Case{"-oProxyCommand=x", false}, Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                 Case{"https://a.b/ c", false}, Case{"", false}})
+    EXPECT_EQ(Application::openURL(c.address), c.opens) << c.address;
+  Application::setUrlOpener({});
+  EXPECT_EQ(launched, (std::vector<std::string>{"https://example.org/apps", "market://details?id=a.b"}));
+  EXPECT_EQ(engine.transcript().linesOf("url").size(), 7u);
+  EXPECT_EQ(logs.countErrors("refused to open"), 5u);
+}
+
+}  // namespace
+}  // namespace ys::test

@@ -1,0 +1,20 @@
+#pragma once
+// The application as the game sees it: opening an address in the platform's browser or store,
+// and quitting.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ys::Application {
+
+// Opens an address in the browser or the store. Only http, https and market addresses are
+// opened; anything else (an option-like "-x", a file: or javascript: address) is refused at
+// error level. Every address asked for is a "url" line in the transcript; nothing is launched
+// in headless runs and tests. Returns whether the address was handed on.
+bool openURL(std::string_view address);
+// Who launches addresses in a windowed run (the app sets it).
+void setUrlOpener(std::function<bool(const std::string&)> opener);
+// Ends the run at the end of this frame; the quit hooks run.
+void quit();
+
+}  // namespace ys::Application

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/physics/joint.h"
+
+namespace ys {
+
+// Holds the two bodies in the pose they had when the joint was made.
+class FixedJoint : public Joint {
+protected:
+  Kind kind() const override { return Kind::Fixed; }
+};
+
+}  // namespace ys

@@ -1,0 +1,117 @@
+#pragma once
+// The physics world (Bullet underneath): rigid bodies, colliders, triggers, joints and
+// particles, stepped one fixed tick at a time from game time (none while the time scale is 0).
+//
+// One tick, in this order:
+//   1. pending changes are applied: new and removed colliders and bodies, trigger switches,
+//      kinematic and gravity switches, mass, queued impulses and velocities
+//   2. kinematic bodies, static colliders and triggers take their object's pose; a dynamic
+//      body whose object was moved by the game is moved there
+//   3. step listeners (vehicles) apply their controls; the world steps one tick
+//   4. dynamic bodies write their pose back to their object
+//   5. joints that carried more than their break force break
+//   6. contacts are compared with the last tick: new solid contacts are collisions, new trigger
+//      overlaps are entries, ended ones exits; particles move and test for hits
+//   7. the events are delivered, each inside the engine's guard, to every component of the
+//      objects involved (both sides of a contact hear it)
+// Objects that are hidden or being destroyed take part in no contact. A collider that leaves
+// the world (hidden, disabled, destroyed) while inside a trigger makes the other side hear an
+// exit at once, while both objects still exist; it hears nothing itself.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/core/engine.h"
+
+namespace ys {
+
+class Collider;
+class Rigidbody;
+class Joint;
+class ParticleSystem;
+
+namespace physics_detail {
+struct BodyRec;
+struct ColliderRec;
+}  // namespace physics_detail
+
+// Parts of the platform that act inside each physics tick (the vehicle controller).
+class PhysicsStepListener {
+public:
+  virtual ~PhysicsStepListener() = default;
+  virtual void beforePhysicsTick(double dt) = 0;
+  virtual void afterPhysicsTick(double dt) = 0;
+};
+
+struct RaycastHit {
+  Ref<Collider> collider;
+  Ref<SceneObject> object;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+class PhysicsWorld : public EngineSystem {
+public:
+  explicit PhysicsWorld(Engine& engine);
+  ~PhysicsWorld() override;
+
+  void fixedStep(double dt) override;
+  void beforeSceneUnload() override;
+
+  glm::vec3 gravity() const { return gravity_; }
+  void setGravity(glm::vec3 g);
+
+  // The nearest solid collider along the ray, triggers excluded.
+  std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance) const;
+
+  // A hash of every dynamic body's pose and velocity, in the order the bodies were added.
+  uint64_t stateHash() const;
+  uint64_t tickCount() const { return ticks_; }
+  size_t bodyCount() const;
+  size_t colliderCount() const;
+
+  // Steps only Bullet, without pose sync or events: the benchmark's measure of bare Bullet.
+  void stepBulletOnly(double dt);
+
+  void addStepListener(PhysicsStepListener* l);
+  void removeStepListener(PhysicsStepListener* l);
+
+  // Used by the components themselves.
+  void addCollider(Collider& c);
+  // Without `notify` (the engine tearing down) nobody hears the exits.
+  void removeCollider(Collider& c, bool notify = true);
+  void refreshCollider(Collider& c);
+  void addBody(Rigidbody& b);
+  void removeBody(Rigidbody& b);
+  void addJoint(Joint& j);
+  void removeJoint(Joint& j);
+  void addParticles(ParticleSystem& p);
+  void removeParticles(ParticleSystem& p);
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+  static physics_detail::BodyRec* bodyRecOf(const Rigidbody& rb);
+
+private:
+  enum class ContactHook { Enter, Exit, Collide };
+  void applyPending();
+  void syncBodies();
+  void writeBack();
+  void checkJoints();
+  void collectContacts();
+  void stepParticles(double dt);
+  void dispatch();
+  Contact contactAbout(const physics_detail::ColliderRec& other) const;
+  void deliverContact(const Ref<Collider>& receiver, const Contact& ct, ContactHook hook);
+
+  Engine& engine_;
+  glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+  uint64_t ticks_ = 0;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ys

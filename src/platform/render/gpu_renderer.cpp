@@ -1,0 +1,716 @@
+#include "platform/render/gpu_renderer.h"
+
+#include <epoxy/gl.h>
+
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/font.h"
+#include "platform/render/mesh.h"
+
+namespace ys {
+
+namespace {
+
+constexpr int kShadowSize = 2048;
+
+// The common subset of GLSL 3.30 core and GLSL ES 3.00: the bodies below compile under both.
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLightPos;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vNormal = mat3(model) * aNormal;
+  vUv = aUv;
+  vColor = aColor * iColor;
+  vLightPos = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFs = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLightPos;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform int uLightCount;
+uniform vec3 uLightDir[4];
+uniform vec3 uLightColor[4];
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform int uUseShadow;
+uniform int uUnlit;
+float shadowAt(vec4 lp) {
+  vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  float t = 1.0 / 2048.0;
+  float z = p.z - 0.0015;
+  float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), z));
+  s += texture(uShadow, vec3(p.xy + vec2(t, -t), z));
+  s += texture(uShadow, vec3(p.xy + vec2(-t, t), z));
+  s += texture(uShadow, vec3(p.xy + vec2(t, t), z));
+  return s * 0.25;
+}
+void main() {
+  vec4 albedo = texture(uTex, vUv) * vColor;
+  if (uUnlit == 1) {
+    fragColor = albedo;
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  vec3 light = uAmbient * (0.8 + 0.2 * n.y);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uLightCount) break;
+    float d = max(dot(n, -uLightDir[i]), 0.0);
+    float sh = 1.0;
+    if (i == 0 && uUseShadow == 1 && d > 0.0) sh = 1.0 - uShadowStrength * (1.0 - shadowAt(vLightPos));
+    light += uLightColor[i] * d * sh;
+  }
+  fragColor = vec4(albedo.rgb * light, albedo.a);
+}
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* kDepthFs = R"(
+void main() {}
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vNdc = p * 2.0 - 1.0;
+  gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform float uRotation;
+uniform float uExposure;
+uniform float uCloudCover;
+uniform vec3 uSunDir;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+float fbm(vec2 p) {
+  float v = 0.0, a = 0.5;
+  for (int i = 0; i < 4; ++i) { v += a * noise(p); p *= 2.03; a *= 0.5; }
+  return v;
+}
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec3 dir = normalize(a.xyz / a.w - b.xyz / b.w);
+  vec3 sunDir = -uSunDir;
+  float r = radians(uRotation);
+  float cr = cos(r), sr = sin(r);
+  vec3 rd = vec3(cr * dir.x - sr * dir.z, dir.y, sr * dir.x + cr * dir.z);
+  vec3 zenith = vec3(0.16, 0.36, 0.74), horizon = vec3(0.70, 0.82, 0.93), ground = vec3(0.40, 0.40, 0.38);
+  vec3 c;
+  if (dir.y >= 0.0) c = mix(horizon, zenith, pow(dir.y, 0.5));
+  else c = mix(horizon, ground, pow(min(-dir.y * 4.0, 1.0), 0.6));
+  if (dir.y > 0.0) {
+    vec2 uv = rd.xz / (rd.y + 0.12) * 1.5;
+    float cl = smoothstep(1.0 - uCloudCover, 1.0 - uCloudCover + 0.35, fbm(uv));
+    c = mix(c, vec3(0.97), cl * smoothstep(0.0, 0.15, dir.y) * 0.85);
+  }
+  float sd = max(dot(dir, sunDir), 0.0);
+  c += vec3(1.0, 0.92, 0.75) * (pow(sd, 900.0) * 3.0 + pow(sd, 12.0) * 0.2);
+  fragColor = vec4(c * uExposure, 1.0);
+}
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uAlphaOnly;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  if (uAlphaOnly == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+  fragColor = t * vColor;
+}
+)";
+
+GLuint compile(GLenum type, const char* body, bool es, std::string& err) {
+  std::string src = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
+  src += body;
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    err = log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> uniforms;
+  GLint u(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    GLint loc = glGetUniformLocation(id, name);
+    uniforms.emplace(name, loc);
+    return loc;
+  }
+};
+
+bool link(Program& prog, const char* name, const char* vs, const char* fs, bool es) {
+  std::string err;
+  GLuint v = compile(GL_VERTEX_SHADER, vs, es, err);
+  GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, es, err) : 0;
+  if (!v || !f) {
+    log::error("renderer: {} shader does not compile: {}", name, err);
+    if (v) glDeleteShader(v);
+    return false;
+  }
+  prog.id = glCreateProgram();
+  glAttachShader(prog.id, v);
+  glAttachShader(prog.id, f);
+  glLinkProgram(prog.id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(prog.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(prog.id, sizeof log, nullptr, log);
+    log::error("renderer: {} shader does not link: {}", name, log);
+    return false;
+  }
+  return true;
+}
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+};
+
+class GlRenderer final : public GpuRenderer {
+public:
+  explicit GlRenderer(Renderer& r) : renderer_(r) {}
+
+  bool init() {
+    es_ = !epoxy_is_desktop_gl();
+    if (!link(lit_, "lit", kLitVs, kLitFs, es_) || !link(depth_, "shadow", kDepthVs, kDepthFs, es_) ||
+        !link(sky_, "sky", kSkyVs, kSkyFs, es_) || !link(ui_, "ui", kUiVs, kUiFs, es_))
+      return false;
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &emptyVao_);
+    // One white texel stands in for "no texture".
+    uint8_t white[4] = {255, 255, 255, 255};
+    white_ = makeTexture(1, 1, white, GL_RGBA, false);
+    // A round spot with a soft rim for knobs and the joystick.
+    std::vector<uint8_t> disc(64 * 64 * 4, 255);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f);
+        disc[size_t(y * 64 + x) * 4 + 3] = uint8_t(std::clamp(32.0f - d, 0.0f, 1.0f) * 255.0f);
+      }
+    disc_ = makeTexture(64, 64, disc.data(), GL_RGBA, false);
+    // Shadow map with hardware depth comparison.
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowOk) {
+      log::error("renderer: the shadow map cannot be used; drawing without shadows");
+      glDeleteFramebuffers(1, &shadowFbo_);
+      shadowFbo_ = 0;
+    }
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiEbo_);
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+    return true;
+  }
+
+  ~GlRenderer() override {
+    for (auto& m : meshes_) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [i, t] : textures_) glDeleteTextures(1, &t);
+    for (auto& [f, t] : fontTextures_) glDeleteTextures(1, &t);
+    for (auto& [id, p] : pictures_) glDeleteTextures(1, &p.texture);
+    GLuint bufs[] = {instanceVbo_, uiVbo_, uiEbo_};
+    glDeleteBuffers(3, bufs);
+    GLuint vaos[] = {emptyVao_, uiVao_};
+    glDeleteVertexArrays(2, vaos);
+    GLuint texs[] = {white_, shadowTex_, colorTex_, disc_};
+    glDeleteTextures(4, texs);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    for (GLuint p : {lit_.id, depth_.id, sky_.id, ui_.id})
+      if (p) glDeleteProgram(p);
+  }
+
+  void beginFrame(const FrameData& f) override {
+    ensureTarget(f.width, f.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // One upload of every instance of the frame; batches point into it.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    size_t bytes = f.instances.size() * sizeof(InstanceData);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    // A fresh store each frame, so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity_, 64)), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), f.instances.data());
+  }
+
+  void drawScene(const FrameData& f) override {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // our +Z-forward view turns the meshes' winding around
+    for (const CameraPass& pass : f.passes) {
+      bool shadowed = pass.shadows && shadowFbo_ && !f.lights.empty();
+      if (shadowed) drawShadowMap(f, pass);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+      glViewport(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
+      glScissor(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
+      glEnable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      if (pass.clear == int(CameraClear::Color)) {
+        glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      } else if (pass.clear != int(CameraClear::Nothing)) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+      }
+      if (pass.clear == int(CameraClear::Sky)) drawSky(f, pass);
+
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glUseProgram(lit_.id);
+      glUniformMatrix4fv(lit_.u("uViewProj"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+      glUniformMatrix4fv(lit_.u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(pass.lightViewProjection));
+      glUniform3fv(lit_.u("uAmbient"), 1, glm::value_ptr(f.ambient));
+      glm::vec3 dirs[4], cols[4];
+      for (size_t i = 0; i < f.lights.size() && i < 4; ++i) {
+        dirs[i] = f.lights[i].direction;
+        cols[i] = f.lights[i].color;
+      }
+      glUniform1i(lit_.u("uLightCount"), static_cast<GLint>(f.lights.size()));
+      glUniform3fv(lit_.u("uLightDir"), 4, glm::value_ptr(dirs[0]));
+      glUniform3fv(lit_.u("uLightColor"), 4, glm::value_ptr(cols[0]));
+      glUniform1f(lit_.u("uShadowStrength"), f.lights.empty() ? 0.0f : f.lights[0].shadowStrength);
+      glUniform1i(lit_.u("uTex"), 0);
+      glUniform1i(lit_.u("uShadow"), 1);
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, shadowTex_);
+      glActiveTexture(GL_TEXTURE0);
+      int useShadow = -1, unlit = -1;
+      bool blending = false;
+      for (uint32_t i = 0; i < pass.batchCount; ++i) {
+        const DrawBatch& b = f.batches[pass.firstBatch + i];
+        int wantShadow = shadowed && b.receiveShadows ? 1 : 0;
+        if (wantShadow != useShadow) glUniform1i(lit_.u("uUseShadow"), useShadow = wantShadow);
+        if (int(b.shader) != unlit) glUniform1i(lit_.u("uUnlit"), unlit = b.shader);
+        if (b.transparent != blending) {
+          blending = b.transparent;
+          if (blending) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+          } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+          }
+        }
+        glBindTexture(GL_TEXTURE_2D, texture(b.texture));
+        drawBatch(b);
+      }
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+  }
+
+  void drawUi(const UiDrawList& list, const std::vector<const FontAtlas*>& fonts) override {
+    if (list.commands.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui_.id);
+    glUniform2f(ui_.u("uScreen"), float(width_), float(height_));
+    glUniform1i(ui_.u("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
+    int alphaOnly = -1;
+    for (const UiCommand& c : list.commands) {
+      GLuint tex = white_;
+      int wantAlpha = 0;
+      if (c.kind == UiTexture::Font && c.texture < fonts.size() && fonts[c.texture]) {
+        tex = fontTexture(*fonts[c.texture]);
+        wantAlpha = 1;
+      } else if (c.kind == UiTexture::Image) {
+        tex = texture(c.texture);
+      } else if (c.kind == UiTexture::Picture && c.texture < list.pictures.size()) {
+        tex = pictureTexture(*list.pictures[c.texture]);
+      } else if (c.kind == UiTexture::Disc) {
+        tex = disc_;
+      }
+      if (wantAlpha != alphaOnly) glUniform1i(ui_.u("uAlphaOnly"), alphaOnly = wantAlpha);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(uintptr_t(c.firstIndex) * sizeof(uint32_t)));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+  }
+
+  void endFrame() override {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    drawn_ = true;
+    dropUnusedPictures();
+  }
+
+  bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) override {
+    if (!drawn_ || !fbo_) return false;
+    w = width_;
+    h = height_;
+    rgba.resize(size_t(w) * size_t(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows run bottom-up; pictures run top-down.
+    size_t row = size_t(w) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < h / 2; ++y) {
+      uint8_t* a = rgba.data() + size_t(y) * row;
+      uint8_t* b = rgba.data() + size_t(h - 1 - y) * row;
+      std::copy(a, a + row, tmp.begin());
+      std::copy(b, b + row, a);
+      std::copy(tmp.begin(), tmp.end(), b);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+  }
+
+private:
+  void ensureTarget(int w, int h) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (fbo_ && w == width_ && h == height_) return;
+    width_ = w;
+    height_ = h;
+    if (!fbo_) {
+      glGenFramebuffers(1, &fbo_);
+      glGenTextures(1, &colorTex_);
+      glGenRenderbuffers(1, &depthRb_);
+    }
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      log::error("renderer: the frame target of {}x{} is not complete", w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    drawn_ = false;
+  }
+
+  void drawShadowMap(const FrameData& f, const CameraPass& pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Both faces: single-sided meshes (the plane) cast shadows too.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(pass.lightViewProjection));
+    for (uint32_t i = 0; i < pass.shadowBatchCount; ++i) drawBatch(f.shadowBatches[pass.firstShadowBatch + i]);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+  }
+
+  void drawSky(const FrameData& f, const CameraPass& pass) {
+    const Material& m = *f.sky;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky_.id);
+    glm::mat4 viewRot = pass.view;
+    viewRot[3] = glm::vec4(0, 0, 0, 1);
+    glm::mat4 inv = glm::inverse(pass.projection * viewRot);
+    glUniformMatrix4fv(sky_.u("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform1f(sky_.u("uRotation"), m.getFloat("_Rotation", 0.0f));
+    glUniform1f(sky_.u("uExposure"), m.getFloat("_Exposure", 1.0f));
+    glUniform1f(sky_.u("uCloudCover"), m.getFloat("_CloudCover", 0.5f));
+    glm::vec3 sun = f.lights.empty() ? glm::normalize(glm::vec3(-0.3f, -0.8f, 0.5f)) : f.lights[0].direction;
+    glUniform3fv(sky_.u("uSunDir"), 1, glm::value_ptr(sun));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+  }
+
+  void drawBatch(const DrawBatch& b) {
+    const GpuMesh& gm = mesh(b.mesh);
+    const Mesh& m = *Meshes::all()[b.mesh];
+    const SubMesh& sm = m.subMeshes[b.subMesh];
+    glBindVertexArray(gm.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    uintptr_t base = uintptr_t(b.firstInstance) * sizeof(InstanceData);
+    for (GLuint k = 0; k < 4; ++k)
+      glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + k * sizeof(glm::vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(uintptr_t(sm.firstIndex) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(b.instanceCount));
+  }
+
+  const GpuMesh& mesh(uint32_t id) {
+    if (meshes_.size() <= id) meshes_.resize(id + 1);
+    GpuMesh& g = meshes_[id];
+    if (g.vao) return g;
+    const Mesh& m = *Meshes::all()[id];
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
+    auto attr = [](GLuint loc, GLint n, size_t off) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(off));
+    };
+    attr(0, 3, offsetof(MeshVertex, position));
+    attr(1, 3, offsetof(MeshVertex, normal));
+    attr(2, 2, offsetof(MeshVertex, uv));
+    attr(3, 4, offsetof(MeshVertex, color));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint k = 4; k <= 8; ++k) {
+      glEnableVertexAttribArray(k);
+      glVertexAttribDivisor(k, 1);
+    }
+    glBindVertexArray(0);
+    return g;
+  }
+
+  GLuint makeTexture(int w, int h, const void* data, GLenum format, bool mipmaps) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint internal = format == GL_RED ? GL_R8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    return t;
+  }
+
+  // A texture by the renderer's index, loaded on first use; a missing file is said once and
+  // drawn white.
+  GLuint texture(uint32_t index) {
+    if (index == 0) return white_;
+    auto it = textures_.find(index);
+    if (it != textures_.end()) return it->second;
+    const std::string& name = renderer_.textureName(index);
+    std::filesystem::path file = (Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR)) / name;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    GLuint t = white_;
+    if (!px) {
+      log::error("renderer: texture '{}' cannot be read ({}): {}", name, file.string(), stbi_failure_reason());
+    } else {
+      t = makeTexture(w, h, px, GL_RGBA, true);
+      stbi_image_free(px);
+    }
+    textures_.emplace(index, t);
+    return t;
+  }
+
+  // One texture per run-time picture, dropped once no frame has drawn it for a while.
+  GLuint pictureTexture(const Picture& p) {
+    auto it = pictures_.find(p.id());
+    if (it == pictures_.end())
+      it = pictures_.emplace(p.id(), PictureTexture{makeTexture(p.width(), p.height(), p.rgba().data(), GL_RGBA, false), 0}).first;
+    it->second.lastUse = frameNumber_;
+    return it->second.texture;
+  }
+
+  void dropUnusedPictures() {
+    ++frameNumber_;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+      if (frameNumber_ - it->second.lastUse > 120) {
+        glDeleteTextures(1, &it->second.texture);
+        it = pictures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  GLuint fontTexture(const FontAtlas& f) {
+    auto it = fontTextures_.find(&f);
+    if (it != fontTextures_.end()) return it->second;
+    GLuint t = makeTexture(f.width, f.height, f.alpha.data(), GL_RED, false);
+    fontTextures_.emplace(&f, t);
+    return t;
+  }
+
+  Renderer& renderer_;
+  bool es_ = false;
+  Program lit_, depth_, sky_, ui_;
+  std::vector<GpuMesh> meshes_;
+  std::unordered_map<uint32_t, GLuint> textures_;
+  std::unordered_map<const FontAtlas*, GLuint> fontTextures_;
+  struct PictureTexture {
+    GLuint texture;
+    uint64_t lastUse;
+  };
+  std::unordered_map<uint64_t, PictureTexture> pictures_;
+  uint64_t frameNumber_ = 0;
+  GLuint disc_ = 0;
+  GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0;
+  size_t instanceCapacity_ = 0;
+  GLuint shadowTex_ = 0, shadowFbo_ = 0;
+  GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
+  GLuint uiVbo_ = 0, uiEbo_ = 0, uiVao_ = 0;
+  int width_ = 0, height_ = 0;
+  bool drawn_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<GpuRenderer> GpuRenderer::create(Renderer& renderer) {
+  auto r = std::make_unique<GlRenderer>(renderer);
+  if (!r->init()) return nullptr;
+  return r;
+}
+
+}  // namespace ys

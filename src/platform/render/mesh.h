@@ -1,0 +1,49 @@
+#pragma once
+// Meshes by name: the primitive shapes ("box", "cylinder", "sphere", "capsule", "plane") and the
+// composed models built from them ("forklift", "truck", "pallet", "barrel", "car", "figure").
+// Meshes are built once and live for the whole run; a Mesh pointer never dangles.
+//
+// Sizes: box 1 m cube, sphere 1 m across, cylinder and capsule 2 m tall and 1 m across, plane
+// 10 m square facing +Y; all centred on their origin. Models stand on y = 0 and face +Z.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ys {
+
+struct MeshVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
+  glm::vec4 color;  // baked colour of a model's part; white on the primitives
+};
+
+// A range of the index list drawn with one material slot of the renderer.
+struct SubMesh {
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+  // Colour used for this slot when the renderer has no material for it (a model's paint).
+  glm::vec4 defaultColor{1.0f};
+};
+
+struct Mesh {
+  std::string name;
+  uint32_t id = 0;  // dense, from 0: the renderer keys its batches and GPU buffers by it
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<SubMesh> subMeshes;
+  glm::vec3 boundsCenter{0.0f};
+  float boundsRadius = 0.0f;
+};
+
+namespace Meshes {
+// The mesh of that name, or nullptr when there is none. Thread-safe.
+const Mesh* find(std::string_view name);
+const std::vector<const Mesh*>& all();
+std::vector<std::string> names();
+}  // namespace Meshes
+
+}  // namespace ys

@@ -1,0 +1,53 @@
+#include "platform/render/sky.h"
+
+#include "platform/render/renderer.h"
+
+namespace ys {
+
+YS_COMPONENT(Sky, t) {
+  t.field("material", &Sky::skyMaterial);
+}
+
+std::shared_ptr<Material> defaultSkyMaterial() {
+  static const std::shared_ptr<Material> sky = [] {
+    Material m;
+    m.shader = ShaderKind::Sky;
+    m.setFloat("_Rotation", 0.0f);
+    m.setFloat("_Exposure", 1.0f);
+    m.setFloat("_CloudCover", 0.5f);
+    return Materials::define("sky", std::move(m));
+  }();
+  return sky;
+}
+
+std::shared_ptr<Material> skyMaterial() {
+  if (Engine::hasCurrent())
+    if (auto* r = Engine::current().findSystem<Renderer>())
+      if (Sky* s = r->activeSky(); s && s->skyMaterial) return s->skyMaterial;
+  return defaultSkyMaterial();
+}
+
+Sky::~Sky() {
+  if (rendererSlot >= 0)
+    if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
+}
+
+void Sky::onCreate() {
+  if (!skyMaterial) skyMaterial = defaultSkyMaterial();
+}
+
+void Sky::onEnable() { engine().system<Renderer>().add(*this); }
+void Sky::onDisable() {
+  if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
+}
+
+void Sky::setFloat(const std::string& property, float value) {
+  if (!skyMaterial) skyMaterial = defaultSkyMaterial();
+  skyMaterial->setFloat(property, value);
+}
+
+float Sky::getFloat(const std::string& property) const {
+  return skyMaterial ? skyMaterial->getFloat(property) : defaultSkyMaterial()->getFloat(property);
+}
+
+}  // namespace ys

@@ -139,6 +139,16 @@ btTransform colliderPose(const Collider& c) {
   return btTransform(bt(r), bt(p));
 }
 
+// The nearest hit of a ray, with the part of a body's shape that was hit.
+struct ChildRay : btCollisionWorld::ClosestRayResultCallback {
+  ChildRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+  int child = -1;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -767,12 +777,11 @@ void PhysicsWorld::collectContacts() {
 void PhysicsWorld::stepParticles(double dt) {
   Impl& m = *impl_;
   if (m.particles.empty()) return;
-  struct Ray : btCollisionWorld::ClosestRayResultCallback {
-    Ray(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+  struct Ray : ChildRay {
+    using ChildRay::ChildRay;
     const SceneObject* emitter = nullptr;
     BodyRec* root = nullptr;
     bool triggers = false;
-    int child = -1;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -784,10 +793,6 @@ void PhysicsWorld::stepParticles(double dt) {
         return !root || Impl::rootOf(*c) != root;
       }
       return false;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
   };
   glm::vec3 g = gravity_;
@@ -966,16 +971,11 @@ void PhysicsWorld::dispatch() {
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance) const {
   if (glm::length(direction) < 1e-9f || maxDistance <= 0) return std::nullopt;
   glm::vec3 to = origin + glm::normalize(direction) * maxDistance;
-  struct Ray : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
-    int child = -1;
+  struct Ray : ChildRay {
+    using ChildRay::ChildRay;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return ClosestRayResultCallback::needsCollision(proxy) &&
              static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
   } ray(bt(origin), bt(to));
   impl_->world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);

@@ -11,7 +11,7 @@ SecondaryAdNetwork::SecondaryAdNetwork(Engine& engine) : engine_(engine), option
 template <class L, class F>
 void SecondaryAdNetwork::notify(L* listener, double seconds, F fn) {
   if (!listener) return;
-  const void* key = listener;
+  const void* key = dynamic_cast<const void*>(listener);
   listeners_.insert(key);
   deliverLater(seconds, [this, listener, key, fn = std::move(fn)] {
     if (listeners_.count(key)) fn(*listener);
@@ -85,7 +85,7 @@ void SecondaryAds::show(const std::string& placementId, SecondaryShowListener* l
   if (!net.initialized_) return fail(SecondaryShowError::NotInitialized, "The network has not started.");
   if (!net.loaded_.count(placementId)) return fail(SecondaryShowError::NotReady, "The placement is not loaded.");
   SecondaryAdNetwork* self = &net;
-  const void* key = listener;
+  const void* key = listener ? dynamic_cast<const void*>(listener) : nullptr;
   if (listener) net.listeners_.insert(key);
   bool shown = net.engine_.system<AdCover>().show(
       {"secondary", placementId,

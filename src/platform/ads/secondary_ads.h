@@ -10,7 +10,8 @@
 //   that is not loaded fails with NotReady; before the start, with NotInitialized.
 // - A shown placement covers the screen (AdCover) until closed: watched to the end it completes
 //   as Completed, closed early as Skipped.
-// - A listener that is being destroyed calls forgetListener; nothing reaches it afterwards.
+// - A listener that is being destroyed calls forgetListener with its own address (`this` of
+//   its most derived class); nothing reaches it afterwards.
 // Every call is a transcript line of kind "ad" with "network": "secondary". Main thread only.
 #include <map>
 #include <set>

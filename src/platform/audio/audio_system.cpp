@@ -1,0 +1,97 @@
+#include "platform/audio/audio_system.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_source.h"
+#include "platform/render/renderer.h"
+
+namespace ys {
+
+namespace {
+
+template <class T>
+void addTo(std::vector<T*>& list, T& c) {
+  if (c.audioSlot >= 0) return;
+  c.audioSlot = static_cast<int32_t>(list.size());
+  list.push_back(&c);
+}
+
+template <class T>
+void removeFrom(std::vector<T*>& list, T& c) {
+  if (c.audioSlot < 0) return;
+  auto slot = static_cast<size_t>(c.audioSlot);
+  list[slot] = list.back();
+  list[slot]->audioSlot = static_cast<int32_t>(slot);
+  list.pop_back();
+  c.audioSlot = -1;
+}
+
+void callback(void* user, Uint8* stream, int bytes) {
+  auto* self = static_cast<AudioSystem*>(user);
+  self->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)), 0);
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {}
+
+AudioSystem::~AudioSystem() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  for (auto* s : sources_) s->audioSlot = -1;
+  for (auto* l : listeners_) l->audioSlot = -1;
+}
+
+bool AudioSystem::openDevice() {
+  if (device_) return true;
+  triedDevice_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log::error("audio: no sound device ({}); the game runs silent", SDL_GetError());
+    return false;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device_) {
+    log::error("audio: cannot open the sound device ({}); the game runs silent", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  deviceRate_ = have.freq;
+  SDL_PauseAudioDevice(device_, 0);
+  log::info("audio: {} Hz stereo", deviceRate_);
+  return true;
+}
+
+void AudioSystem::render() {
+  if (!triedDevice_ && !std::getenv("YS_TEST")) {
+    auto* r = engine_.findSystem<Renderer>();
+    if (r && r->hasWindow()) openDevice();
+  }
+  double dt = engine_.unscaledDeltaTime();
+  voices_.clear();
+  for (AudioSource* s : sources_) {
+    s->advance(dt);
+    if (!s->isPlaying() || s->mute || !s->loadedClip()) continue;
+    voices_.push_back({s->playId(), s->loadedClip(), s->time() * s->loadedClip()->sampleRate, s->volume, s->pitch, s->loop});
+  }
+  mixer_.setVoices(voices_, masterGain());
+}
+
+void AudioSystem::add(AudioSource& s) { addTo(sources_, s); }
+void AudioSystem::remove(AudioSource& s) { removeFrom(sources_, s); }
+void AudioSystem::add(AudioListener& l) { addTo(listeners_, l); }
+void AudioSystem::remove(AudioListener& l) { removeFrom(listeners_, l); }
+
+}  // namespace ys

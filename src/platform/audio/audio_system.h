@@ -1,0 +1,50 @@
+#pragma once
+// The audio system: moves playing sources on each frame (unscaled time) and feeds the mixer.
+// It opens an SDL audio device only for a run with a window (and never under tests, YS_TEST);
+// headless runs and tests make no SDL audio call at all, while sources keep their state.
+#include <vector>
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/core/engine.h"
+
+namespace ys {
+
+class AudioSource;
+class AudioListener;
+
+class AudioSystem : public EngineSystem {
+public:
+  explicit AudioSystem(Engine& engine);
+  ~AudioSystem() override;
+
+  void render() override;  // after the frame's logic: the state every source ended it in
+
+  // Opens the sound device now; false (logged) when there is none. The first frame with a
+  // window calls it.
+  bool openDevice();
+  bool deviceOpen() const { return device_ != 0; }
+
+  // 1 while some listener is enabled, 0 when the scene is silent.
+  float masterGain() const { return listeners_.empty() ? 0.0f : 1.0f; }
+  // Mixes what the device would play next (tests and the device's callback); rate 0: the
+  // device's rate.
+  void mix(float* stereo, int frames, int rate) { mixer_.mix(stereo, frames, rate > 0 ? rate : deviceRate_); }
+
+  void add(AudioSource& s);
+  void remove(AudioSource& s);
+  void add(AudioListener& l);
+  void remove(AudioListener& l);
+  const std::vector<AudioSource*>& sources() const { return sources_; }
+
+private:
+  Engine& engine_;
+  std::vector<AudioSource*> sources_;
+  std::vector<AudioListener*> listeners_;
+  std::vector<Voice> voices_;
+  AudioMixer mixer_;
+  uint32_t device_ = 0;
+  int deviceRate_ = 44100;
+  bool triedDevice_ = false;
+};
+
+}  // namespace ys

@@ -8,27 +8,11 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/renderer.h"
+#include "platform/render/slot_list.h"
 
 namespace ys {
 
 namespace {
-
-template <class T>
-void addTo(std::vector<T*>& list, T& c) {
-  if (c.audioSlot >= 0) return;
-  c.audioSlot = static_cast<int32_t>(list.size());
-  list.push_back(&c);
-}
-
-template <class T>
-void removeFrom(std::vector<T*>& list, T& c) {
-  if (c.audioSlot < 0) return;
-  auto slot = static_cast<size_t>(c.audioSlot);
-  list[slot] = list.back();
-  list[slot]->audioSlot = static_cast<int32_t>(slot);
-  list.pop_back();
-  c.audioSlot = -1;
-}
 
 void callback(void* user, Uint8* stream, int bytes) {
   auto* self = static_cast<AudioSystem*>(user);
@@ -89,9 +73,9 @@ void AudioSystem::render() {
   mixer_.setVoices(voices_, masterGain());
 }
 
-void AudioSystem::add(AudioSource& s) { addTo(sources_, s); }
-void AudioSystem::remove(AudioSource& s) { removeFrom(sources_, s); }
-void AudioSystem::add(AudioListener& l) { addTo(listeners_, l); }
-void AudioSystem::remove(AudioListener& l) { removeFrom(listeners_, l); }
+void AudioSystem::add(AudioSource& s) { slots::add(sources_, s, &AudioSource::audioSlot); }
+void AudioSystem::remove(AudioSource& s) { slots::removeSwap(sources_, s, &AudioSource::audioSlot); }
+void AudioSystem::add(AudioListener& l) { slots::add(listeners_, l, &AudioListener::audioSlot); }
+void AudioSystem::remove(AudioListener& l) { slots::removeSwap(listeners_, l, &AudioListener::audioSlot); }
 
 }  // namespace ys

@@ -10,37 +10,12 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/sky.h"
+#include "platform/render/slot_list.h"
 #include "platform/render/window.h"
 
 namespace ys {
 
 namespace {
-
-template <class T>
-void addTo(std::vector<T*>& list, T& c) {
-  if (c.rendererSlot >= 0) return;
-  c.rendererSlot = static_cast<int32_t>(list.size());
-  list.push_back(&c);
-}
-
-// Keeps the order of the rest (cameras of equal depth and the first light depend on it).
-template <class T>
-void removeFrom(std::vector<T*>& list, T& c) {
-  if (c.rendererSlot < 0) return;
-  list.erase(list.begin() + c.rendererSlot);
-  for (size_t i = static_cast<size_t>(c.rendererSlot); i < list.size(); ++i) list[i]->rendererSlot = static_cast<int32_t>(i);
-  c.rendererSlot = -1;
-}
-
-// Renderers come and go often (props, stages): swap-remove, order does not matter.
-void swapRemove(std::vector<MeshRenderer*>& list, MeshRenderer& r) {
-  if (r.rendererSlot < 0) return;
-  auto slot = static_cast<size_t>(r.rendererSlot);
-  list[slot] = list.back();
-  list[slot]->rendererSlot = static_cast<int32_t>(slot);
-  list.pop_back();
-  r.rendererSlot = -1;
-}
 
 struct Frustum {
   glm::vec4 planes[6];
@@ -80,14 +55,16 @@ Renderer::~Renderer() {
   for (auto* s : skies_) s->rendererSlot = -1;
 }
 
-void Renderer::add(MeshRenderer& r) { addTo(renderers_, r); }
-void Renderer::remove(MeshRenderer& r) { swapRemove(renderers_, r); }
-void Renderer::add(Camera& c) { addTo(cameras_, c); }
-void Renderer::remove(Camera& c) { removeFrom(cameras_, c); }
-void Renderer::add(Light& l) { addTo(lights_, l); }
-void Renderer::remove(Light& l) { removeFrom(lights_, l); }
-void Renderer::add(Sky& s) { addTo(skies_, s); }
-void Renderer::remove(Sky& s) { removeFrom(skies_, s); }
+// Renderers come and go often (props, stages) and their order does not matter; cameras,
+// lights and skies keep theirs.
+void Renderer::add(MeshRenderer& r) { slots::add(renderers_, r, &MeshRenderer::rendererSlot); }
+void Renderer::remove(MeshRenderer& r) { slots::removeSwap(renderers_, r, &MeshRenderer::rendererSlot); }
+void Renderer::add(Camera& c) { slots::add(cameras_, c, &Camera::rendererSlot); }
+void Renderer::remove(Camera& c) { slots::removeOrdered(cameras_, c, &Camera::rendererSlot); }
+void Renderer::add(Light& l) { slots::add(lights_, l, &Light::rendererSlot); }
+void Renderer::remove(Light& l) { slots::removeOrdered(lights_, l, &Light::rendererSlot); }
+void Renderer::add(Sky& s) { slots::add(skies_, s, &Sky::rendererSlot); }
+void Renderer::remove(Sky& s) { slots::removeOrdered(skies_, s, &Sky::rendererSlot); }
 
 uint32_t Renderer::textureIndex(const std::string& name) {
   if (name.empty()) return 0;

@@ -63,7 +63,7 @@ AnalyticsClient::AnalyticsClient(Engine& engine) : engine_(engine) {
   }
   file_ = std::filesystem::path(dir) / "analytics-queue.jsonl";
   loadQueue();
-  out_.open(file_, std::ios::app);
+  if (!out_.is_open()) out_.open(file_, std::ios::app);  // a rewrite while loading opened it already
   if (!out_) log::error("analytics: cannot append to '{}'; events are kept in memory only", file_.string());
 }
 

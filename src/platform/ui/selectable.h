@@ -42,6 +42,7 @@ public:
   void pointerDrag(const PointerInfo& p);
   void pointerUp(const PointerInfo& p, bool over);
 
+  // A widget type that needs onDisable itself calls this one first.
   void onDisable() override;
 
 protected:

@@ -19,6 +19,8 @@ struct ScreenCase {
   Rect inset;   // a stretched rect 20 units in from every edge, in pixels
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.screen.x << "x" << c.screen.y; }
+
 class Layout : public UiTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(Layout, CanvasScalesWithTheScreenAndAnchoredRectsFollow) {
@@ -49,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{{640, 360}, 0.5f, {{530, 10}, {630, 60}}, {{10, 10}, {630, 350}}},
         // A wide phone: the width and height ratios (1.875 and 1.5) meet half way.
         ScreenCase{{2400, 1080}, 1.677051f, {{2031.05f, 33.54f}, {2366.46f, 201.25f}},
-                   {{33.54f, 33.54f}, {2366.46f, 1046.46f}}}));
+                   {{33.54f, 33.54f}, {2366.46f, 1046.46f}}}),
+    [](const auto& info) {
+      return std::to_string(int(info.param.screen.x)) + "x" + std::to_string(int(info.param.screen.y));
+    });
 
 TEST(CanvasScale, MatchPicksWidthHeightOrBetween) {
   EXPECT_NEAR(canvasScaleFactor({2400, 1080}, {1280, 720}, 0.0f), 1.875f, 1e-4f);

@@ -1,4 +1,22 @@
-// yardshift: the game's entry point.
-#include "platform/app/app.h"
+// yardshift: the game's entry point. The game adds `--level N` to the platform's options and
+// points the vehicle controls at the chosen play mode.
+#include <CLI/CLI.hpp>
 
-int main(int argc, char** argv) { return ys::runApp(argc, argv); }
+#include "platform/app/app.h"
+#include "platform/core/engine.h"
+#include "platform/vehicle/on_screen_input.h"
+#include "state/game_constants.h"
+
+int main(int argc, char** argv) {
+  int level = 0;
+  ys::GameHooks hooks;
+  hooks.addOptions = [&level](CLI::App& cli) {
+    cli.add_option("--level", level, "Play this level (1 to 8) when the run starts at the GamePlay scene")
+        ->check(CLI::Range(1, 10));
+  };
+  hooks.beforeFirstScene = [&level](ys::Engine&) {
+    if (level > 0) ys::GameConstants::activeLevel = level;
+    ys::OnScreenInput::setModeSource([] { return ys::GameConstants::activeMode; });
+  };
+  return ys::runApp(argc, argv, hooks);
+}

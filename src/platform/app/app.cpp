@@ -52,7 +52,7 @@ struct Options {
   std::optional<long> frames;
   std::string script;
   std::string transcript;
-  std::optional<std::vector<std::string>> checkScenes;
+  std::vector<std::string> checkScenes;
   std::string screenshot;
   int width = 1280, height = 720;
   bool fullscreen = false;
@@ -61,7 +61,9 @@ struct Options {
 int checkScenes(const std::vector<std::string>& files) {
   EngineOptions eo;
   Engine engine(eo);
-  std::vector<fs::path> paths(files.begin(), files.end());
+  std::vector<fs::path> paths;
+  for (auto& f : files)
+    if (!f.empty()) paths.emplace_back(f);
   auto errors = checkSceneFiles(engine, paths);
   for (auto& e : errors) std::cerr << e.text() << "\n";
   if (!errors.empty()) {
@@ -89,8 +91,9 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   cli.add_option("--script", o.script, "JSON lines of player actions (see the README)")->check(CLI::ExistingFile);
   cli.add_option("--transcript", o.transcript, "Write JSON lines of what a player and the services observe");
   cli.add_option("--opt", o.opts, "KEY=VALUE run option for a part of the game (repeatable; listed below)");
-  cli.add_option("--check-scenes", o.checkScenes, "Load every scene and prefab (or the given files), report every error")
-      ->expected(0, -1);
+  auto* checkOpt = cli.add_option("--check-scenes", o.checkScenes,
+                                  "Load every scene and prefab (or the given files), report every error")
+                       ->expected(0, -1);
   cli.add_option("--screenshot", o.screenshot, "Render --frames frames in a window and write the last as a PNG");
   cli.add_option("--width", o.width, "Window width")->default_val(1280);
   cli.add_option("--height", o.height, "Window height")->default_val(720);
@@ -106,7 +109,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
-  if (o.checkScenes) return checkScenes(*o.checkScenes);
+  if (checkOpt->count() > 0) return checkScenes(o.checkScenes);
 
   for (auto& kv : o.opts) {
     std::string k, v;

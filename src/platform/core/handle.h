@@ -96,4 +96,12 @@ private:
   HandleTable::Id id_;
 };
 
+// The object behind a pointer that a lookup returned; a failed lookup (nullptr) counts as an
+// empty reference and stops the running operation there.
+template <class T>
+T& deref(T* p) {
+  if (!p) throwEmptyReference(typeid(T).name());
+  return *p;
+}
+
 }  // namespace ys

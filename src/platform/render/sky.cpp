@@ -10,6 +10,8 @@ YS_COMPONENT(Sky, t) {
 
 std::shared_ptr<Material> defaultSkyMaterial() {
   static const std::shared_ptr<Material> sky = [] {
+    std::string unused;
+    if (auto fromFile = Materials::find("sky", &unused)) return fromFile;
     Material m;
     m.shader = ShaderKind::Sky;
     m.setFloat("_Rotation", 0.0f);

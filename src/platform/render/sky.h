@@ -30,8 +30,8 @@ public:
 
 // The material of the scene's sky (the first active Sky's), else the built-in sky material.
 std::shared_ptr<Material> skyMaterial();
-// The built-in sky material ("materials/sky" in code): floats _Rotation 0, _Exposure 1,
-// _CloudCover 0.5.
+// The built-in sky material: content/materials/sky.json, or made in code when that file is
+// missing (floats _Rotation 0, _Exposure 1, _CloudCover 0.5).
 std::shared_ptr<Material> defaultSkyMaterial();
 
 }  // namespace ys

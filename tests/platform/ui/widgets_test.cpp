@@ -4,6 +4,7 @@
 #include "platform/ui/hold_button.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/steering_wheel.h"
 #include "platform/ui/ui_fixture.h"
 
 namespace ys::test {
@@ -137,6 +138,24 @@ TEST_F(UiTest, JoystickSetsItsAxesFromTheKnobAndResetsThemOnRelease) {
   EXPECT_EQ(Input::control("turn"), 0.0f);
   moveMouse(px({140, 200}));
   EXPECT_NEAR(Input::control("turn"), -0.6f, 1e-5f);
+}
+
+TEST_F(UiTest, SteeringWheelTurnsWithTheDragAndComesBackWhenLetGo) {
+  auto& w = place("wheel", {300, 300}, {200, 200}).addComponent<SteeringWheel>();
+  w.maxAngle = 180.0f;
+  w.returnSpeed = 60.0f * 90.0f;  // 90 degrees a frame
+  mouse(px({300, 400}), true);    // grab at the top
+  moveMouse(px({400, 300}));      // a quarter turn clockwise
+  EXPECT_NEAR(w.angle(), 90.0f, 1e-3f);
+  EXPECT_NEAR(Input::control("steeringWheel"), 0.5f, 1e-5f);
+  // Further round past the bottom and back up the left: capped at the limit, not wrapped.
+  for (glm::vec2 p : {glm::vec2{300, 200}, glm::vec2{200, 300}, glm::vec2{300, 400}}) moveMouse(px(p));
+  EXPECT_NEAR(w.angle(), 180.0f, 1e-3f);
+  mouse(px({300, 400}), false);
+  EXPECT_NEAR(Input::control("steeringWheel"), 0.5f, 1e-5f) << "one frame of return";
+  runFrames(engine, 3);
+  EXPECT_EQ(w.angle(), 0.0f);
+  EXPECT_EQ(Input::control("steeringWheel"), 0.0f);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ protected:
 TEST_F(Runner, TheSameSeedAndScriptGiveAByteIdenticalTranscript) {
   std::string script = file("s.jsonl", "{\"at\": 0.5, \"do\": \"call\", \"component\": \"DemoClock\", \"op\": \"ring\"}\n");
   for (int i = 0; i < 2; ++i) {
-    Outcome r = run(headless() + " --seed 7 --seconds 4 --script " + script + " --transcript " + (dir / ("t" + std::to_string(i))).string());
+    Outcome r = run(headless() + " --scene Demo --seed 7 --seconds 4 --script " + script + " --transcript " + (dir / ("t" + std::to_string(i))).string());
     ASSERT_EQ(r.code, 0) << r.out;
   }
   std::string a = slurp(dir / "t0"), b = slurp(dir / "t1");
@@ -111,7 +111,7 @@ TEST_F(Runner, BadOptionsAndScriptsAreRefusedNamingWhatIsWrong) {
 
 TEST_F(Runner, AScriptPathThatNamesNoObjectEndsTheRunWithItsLine) {
   std::string script = file("s.jsonl", "{\"at\": 0.1, \"do\": \"move\", \"path\": \"clock/nothing\", \"to\": [0, 0, 0]}\n");
-  Outcome r = run(headless() + " --seconds 2 --script " + script + " --transcript " + (dir / "t").string());
+  Outcome r = run(headless() + " --scene Demo --seconds 2 --script " + script + " --transcript " + (dir / "t").string());
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("s.jsonl line 1: move: no object at 'clock/nothing'"), std::string::npos) << r.out;
   EXPECT_EQ(lines(dir / "t").back()["kind"], "quit") << "the run still quits cleanly";

@@ -1,0 +1,99 @@
+// The real GamePlay scene file loaded in-process, for what a transcript does not show.
+#include <gtest/gtest.h>
+
+#include "platform/core/scene_file.h"
+#include "platform/store/settings_store.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "play/game_play_manager.h"
+#include "state/game_constants.h"
+#include "support/test_support.h"
+
+namespace ys {
+namespace {
+
+class GamePlayScene : public ::testing::Test {
+protected:
+  void SetUp() override { SettingsStore::setCurrent(&store); }
+  void TearDown() override { SettingsStore::setCurrent(nullptr); }
+  void start(int level) {
+    GameConstants::activeLevel = level;
+    engine.activateScene(parseSceneFile(engine.scenePath("GamePlay"), engine.contentDir()));
+    test::runFrames(engine, 2);
+  }
+  GamePlayManager& gpm() { return deref(engine.findObjectOfType<GamePlayManager>()); }
+  SettingsStore store;
+  Engine engine;
+};
+
+TEST_F(GamePlayScene, TruckLevelsFollowTheTruckFromHighAndFarWithoutCycleOrLiftControls) {
+  for (int level : {2, 4}) {
+    start(level);
+    auto& cam = deref(engine.find("mainCam")->getComponent<VehicleCamera>());
+    EXPECT_EQ(cam.target.get(), engine.find("truck")) << level;
+    EXPECT_FLOAT_EQ(cam.height, 5.5f);
+    EXPECT_FLOAT_EQ(cam.distance, 20.0f);
+    EXPECT_TRUE(engine.find("truck")->activeSelf());
+    EXPECT_FALSE(engine.find("player")->activeSelf());
+    EXPECT_FALSE(engine.find("mainCanvas/changeCameraBtn")->activeSelf());
+    EXPECT_FALSE(engine.find("mainCanvas/forkLifterSlider")->activeSelf());
+    glm::vec3 marker = engine.find("level" + std::to_string(level) + "/startPoint")->transform().position();
+    EXPECT_NEAR(glm::length(engine.find("truck")->transform().position() - marker), 0.0f, 0.5f) << "placed on its marker";
+  }
+}
+
+TEST_F(GamePlayScene, ForkliftLevelsShowTheirRootOnlyAndPlaceTheForklift) {
+  start(5);
+  for (int l = 1; l <= 8; ++l) EXPECT_EQ(engine.find("level" + std::to_string(l))->activeSelf(), l == 5) << l;
+  EXPECT_TRUE(engine.find("player")->activeSelf());
+  EXPECT_FALSE(engine.find("mainCanvas")->activeSelf()) << "the objective box is up";
+  glm::vec3 marker = engine.find("level5/startPoint")->transform().position();
+  EXPECT_NEAR(glm::length(engine.find("player")->transform().position() - marker), 0.0f, 0.5f);
+}
+
+TEST_F(GamePlayScene, ThreeCameraPressesReturnToTheMainCamera) {
+  start(1);
+  std::vector<std::string> active;
+  for (int i = 0; i < 3; ++i) {
+    gpm().changeCam();
+    for (const char* cam : {"mainCam", "leftCam2", "topCam2"})
+      if (engine.find(cam)->activeSelf()) active.push_back(cam);
+  }
+  EXPECT_EQ(active, (std::vector<std::string>{"leftCam2", "topCam2", "mainCam"}));
+}
+
+TEST_F(GamePlayScene, LevelEightHidesTheNextButtonAndLevelNineArrangesNothing) {
+  start(8);
+  EXPECT_FALSE(engine.find("panels/levelCompletePanel/nextBtn")->activeSelf());
+  start(9);
+  for (int l = 1; l <= 8; ++l) EXPECT_FALSE(engine.find("level" + std::to_string(l))->activeSelf()) << l;
+  EXPECT_FALSE(engine.find("player")->activeSelf());
+}
+
+TEST_F(GamePlayScene, PauseFreezesThePlayerAndTheClockAndResumeRestoresThem) {
+  start(1);
+  gpm().pauseGame();
+  EXPECT_EQ(engine.timeScale(), 0.0f);
+  EXPECT_TRUE(GameConstants::pauseCheck);
+  EXPECT_TRUE(engine.find("panels/pausePanel")->activeSelf());
+  gpm().resumeGame();
+  EXPECT_EQ(engine.timeScale(), 1.0f);
+  test::runSeconds(engine, 0.3);
+  EXPECT_TRUE(GameConstants::pauseCheck) << "still set for 0.4 s after resuming";
+  test::runSeconds(engine, 0.2);
+  EXPECT_FALSE(GameConstants::pauseCheck);
+}
+
+TEST_F(GamePlayScene, AfterCompletionNeitherFailureNorASecondCompletionDoesAnything) {
+  store.setInt("unlockedLevels", 1);
+  start(1);
+  gpm().LevelComplete();
+  EXPECT_EQ(GameConstants::activeLevel, 2);
+  gpm().GameOver();
+  gpm().LevelComplete();
+  EXPECT_FALSE(engine.find("panels/levelFailPanel")->activeSelf());
+  EXPECT_EQ(GameConstants::activeLevel, 2);
+  EXPECT_EQ(store.getInt("unlockedLevels"), 2);
+}
+
+}  // namespace
+}  // namespace ys

@@ -45,7 +45,8 @@ void setControl(std::string_view name, float value);
 float getAxis(std::string_view name);  // "Mouse X", "Mouse Y", "Mouse ScrollWheel", or a control
 void addAxisDelta(std::string_view name, float delta);
 
-// Mouse buttons: 0 primary (a finger stands in for it), 1 secondary, 2 middle.
+// Mouse buttons: 0 primary, 1 secondary, 2 middle. Fingers are touches, not the mouse; the UI
+// treats the primary button and fingers alike.
 bool mouseButton(int button);      // held this frame
 bool mouseButtonDown(int button);  // went down this frame
 bool mouseButtonUp(int button);    // went up this frame

@@ -1,10 +1,7 @@
 #include "cameras/camera_math.h"
 
 #include "platform/core/scene_object.h"
-#if __has_include("platform/physics/rigidbody.h")
 #include "platform/physics/rigidbody.h"
-#define YS_CAMERAS_HAVE_PHYSICS 1
-#endif
 
 namespace ys {
 
@@ -14,10 +11,8 @@ glm::quat eulerDegrees(glm::vec3 d) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
-void freezeRigidbodyRotation([[maybe_unused]] SceneObject& object) {
-#ifdef YS_CAMERAS_HAVE_PHYSICS
-  if (auto* body = object.getComponent<Rigidbody>()) body->freezeRotation = true;
-#endif
+void freezeRigidbodyRotation(SceneObject& object) {
+  if (auto* body = object.getComponent<Rigidbody>()) body->setFreezeRotation(true);
 }
 
 }  // namespace ys

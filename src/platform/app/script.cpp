@@ -7,10 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
 #include "platform/input/input.h"
-#if __has_include("platform/ui/button.h")
 #include "platform/ui/button.h"
-#define YS_HAVE_BUTTON 1
-#endif
 
 namespace ys {
 
@@ -124,14 +121,10 @@ bool ScriptRunner::run(Engine& engine, const ScriptAction& a) {
     std::string path = j["path"];
     SceneObject* o = engine.find(path);
     if (!o) return fail("click: no object at '" + path + "'");
-#ifdef YS_HAVE_BUTTON
     Button* b = o->getComponent<Button>();
     if (!b) return fail("click: '" + path + "' has no Button");
     if (!b->press()) log::info("{}: click on '{}' did nothing (hidden or not interactable)", where, path);
     return true;
-#else
-    return fail("click: this build has no buttons");
-#endif
   }
   if (a.kind == "call") {
     std::string type = j["component"];

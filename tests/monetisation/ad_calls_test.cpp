@@ -3,6 +3,7 @@
 #include "monetisation/ad_calls.h"
 #include "platform/core/reflection.h"
 #include "platform/core/run_options.h"
+#include "platform/core/scene_file.h"
 #include "platform/store/settings_store.h"
 #include "state/game_constants.h"
 #include "support/test_support.h"
@@ -267,6 +268,25 @@ TEST_F(AdManager, RemoveBannerDestroysBothViewsAndKeepsTheFields) {
   EXPECT_FALSE(m.bannerView1->isVisible());
   EXPECT_FALSE(m.bannerView2->isVisible());
   EXPECT_TRUE(has(calls("primary"), "destroyBanner ys-primary-app~1001/banner-2"));
+}
+
+TEST_F(AdManager, WiredFromASceneFile) {
+  e = std::make_unique<Engine>();
+  e->transcript().keepInMemory(true);
+  e->activateScene(parseSceneText(R"({"name": "Splash", "objects": [{"name": "AdCalls", "components": [
+      {"type": "AdCalls", "fields": {"TwoBanners": true, "_bannerType": 1, "_bannerPosition2": 5,
+       "Primary_Banner_Android2": "unit-b2", "secondaryGameIdAndroid": "77"}}]}]})",
+                                  "splash.json", e->contentDir()));
+  runFrames(*e, 1);
+  ASSERT_TRUE(AdCalls::instance);
+  AdCalls& m = *AdCalls::instance;
+  m.initializeSDK();
+  runSeconds(*e, 1.2);
+  ASSERT_TRUE(m.bannerView2);
+  EXPECT_EQ(m.bannerView2->unitId(), "unit-b2");
+  EXPECT_EQ(m.bannerView2->position(), ads::BannerPosition::BottomRight);
+  EXPECT_EQ(m.bannerView2->size(), ads::AdSize::smartBanner());
+  EXPECT_EQ(e->system<ads::SecondaryAdNetwork>().gameId(), "77");
 }
 
 TEST_F(AdManager, ShowFailuresAreCaughtAndLogged) {

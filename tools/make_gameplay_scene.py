@@ -41,6 +41,7 @@ def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
 
 
 def label(name, text, anchor, pos, size, font=28, **extra):
+    extra.setdefault("alignment", "MiddleCenter")
     return {"name": name, "components": [rect(anchor, anchor, pos, size), comp("Text", text=text, fontSize=font, **extra)]}
 
 
@@ -51,14 +52,14 @@ def button(name, anchor, pos, size, on_click, text=None, color=(0.95, 0.75, 0.1,
     o = {"name": name, "active": active,
          "components": [rect(anchor, anchor, pos, size), comp("Image", **image), comp("Button", onClick=on_click)]}
     if text:
-        o["children"] = [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text=text, fontSize=24, bold=True)]}]
+        o["children"] = [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text=text, fontSize=24, bold=True, alignment="MiddleCenter")]}]
     return o
 
 
 def hold(name, anchor, pos, size, control, text):
     return {"name": name, "components": [rect(anchor, anchor, pos, size), comp("Image", color=[1, 1, 1, 0.6]),
                                          comp("HoldButton", control=control)],
-            "children": [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text=text, fontSize=22)]}]}
+            "children": [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text=text, fontSize=22, alignment="MiddleCenter")]}]}
 
 
 def panel(name, title, buttons, extra_children=()):
@@ -84,14 +85,14 @@ def in_level_canvas():
         button("sirenBtn", top_right, (-360, -60), (90, 90), [bind(GPM, "GamePlayManager", "toggleSiren")], text="SIREN"),
         {"name": "forkLifterSlider", "components": [rect((1, 0.5), (1, 0.5), (-80, 0), (100, 220)),
                                                     comp("Image", color=[1, 1, 1, 0.5]), comp("HoldButton", control="lift")],
-         "children": [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text="LIFT", fontSize=22)]}]},
+         "children": [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text="LIFT", fontSize=22, alignment="MiddleCenter")]}]},
         hold("gasPedal", (1, 0), (-110, 110), (140, 160), "gas", "GAS"),
         hold("brakePedal", (1, 0), (-270, 90), (140, 120), "brake", "BRAKE"),
         hold("steerLeft", (0, 0), (110, 100), (150, 150), "steerLeft", "<"),
         hold("steerRight", (0, 0), (280, 100), (150, 150), "steerRight", ">"),
         hold("handbrakeBtn", (1, 0), (-430, 80), (120, 100), "handbrake", "HAND"),
         {"name": "joystick", "active": True,
-         "components": [rect((0, 0), (0, 0), (200, 200), (260, 260)), comp("Image", color=[1, 1, 1, 0.25]),
+         "components": [rect((0, 0), (0, 0), (195, 390), (220, 220)), comp("Image", color=[1, 1, 1, 0.25]),
                         comp("Joystick", horizontalAxis="Horizontal", verticalAxis="Vertical")]},
     ]}
 
@@ -102,7 +103,7 @@ def overlay_canvas():
               for i in range(1, 6)]
     return {"name": "overlay", "components": [comp("Canvas", sortOrder=1)], "children": [
         {"name": "time", "components": [rect((0.5, 1), (0.5, 1), (0, -50), (220, 70)),
-                                        comp("Text", text="0:00", fontSize=44, bold=True),
+                                        comp("Text", text="0:00", fontSize=44, bold=True, alignment="MiddleCenter"),
                                         comp("Timer", text="overlay/time")]},
         {"name": "health", "components": [comp("UserHealth", gpm=GPM, **{f"health{i}": f"overlay/health/health{i}" for i in range(1, 6)})],
          "children": hearts},
@@ -111,7 +112,7 @@ def overlay_canvas():
          "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (900, 300)), comp("Image", color=[0.05, 0.1, 0.2, 0.85]),
                         comp("DialogScript", dialogText="overlay/dialogScript/dialogText", gpm=GPM)],
          "children": [
-             {"name": "dialogText", "components": [rect((0, 0.3), (1, 1), (0, 0), (-40, 0)), comp("Text", text="", fontSize=34)]},
+             {"name": "dialogText", "components": [rect((0, 0.3), (1, 1), (0, 0), (-40, 0)), comp("Text", text="", fontSize=34, alignment="MiddleCenter")]},
              {"name": "box", "components": [comp("Animator")]},
              button("okBtn", (0.5, 0), (0, 60), (220, 70), [bind("overlay/dialogScript", "DialogScript", "hideObjBox")], text="OK"),
          ]},
@@ -187,7 +188,7 @@ def scene():
         "lm": "lm", "time": "overlay/time", "screenFader": "overlay/screenFader", "dialogScript": "overlay/dialogScript",
         "rewardText": "panels/levelFailPanel/rewardText", "nextBtn": "panels/levelCompletePanel/nextBtn",
         "arrow": "arrow", "arrow2": "arrow2", "radialProgressBar": "panels/radialProgressBar",
-        "loadingBar": "panels/loading/loadingBar", "siren": "siren", "changeControlsBtn": "mainCanvas/changeControlsBtn",
+        "loadingBar": "panels/loading/loadingBar", "siren": "player/siren", "changeControlsBtn": "mainCanvas/changeControlsBtn",
         "changeCameraBtn": "mainCanvas/changeCameraBtn", "forkLifterSlider": "mainCanvas/forkLifterSlider",
         "steeringBtn": "textures/steering_buttons.png", "ButtonBtn": "textures/steering_wheel.png",
         "BtnSound": "BtnSound", "crashSound": "crashSound", "listener": "mainCam", "listener2": "leftCam2",
@@ -205,10 +206,12 @@ def scene():
         {"name": "Sun", "rotation": [50, -30, 0], "components": [comp("Light", intensity=1.1, shadows=True)]},
         {"name": "VehicleSettings", "components": [comp("VehicleSettings")]},
         {"prefab": "forklift", "name": "player", "active": False, "position": [0, 0.6, 0],
-         "overrides": {"": {"components": {"MeshRenderer": {"mesh": "forklift", "color": [0.95, 0.7, 0.1, 1]}}}}},
+         "overrides": {"": {"components": {"MeshRenderer": {"mesh": "forklift", "color": [0.95, 0.7, 0.1, 1]}}}},
+         # The siren lights ride on the forklift's roof.
+         "children": [{"name": "siren", "position": [0, 2.35, -0.4], "scale": [0.25, 0.12, 0.25],
+                       "components": [comp("MeshRenderer", mesh="sphere", color=[1, 0.1, 0.1, 1])]}]},
         {"prefab": "truck", "name": "truck", "active": False, "position": [0, 0.9, -20],
          "overrides": {"": {"components": {"MeshRenderer": {"mesh": "truck", "color": [0.2, 0.35, 0.8, 1]}}}}},
-        {"name": "siren", "position": [0, 2.6, 0], "components": [comp("MeshRenderer", mesh="sphere", color=[1, 0.1, 0.1, 1])]},
         camera("mainCam", (0, 2.6, -3), (10, 0, 0), True, listener=True,
                extra=[comp("VehicleCamera", target="player", height=2.0, distance=2.72)]),
         camera("leftCam2", (-8, 4, 0), (20, 90, 0), False, listener=True),

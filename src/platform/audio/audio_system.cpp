@@ -32,11 +32,12 @@ AudioSystem::~AudioSystem() {
   for (auto* l : listeners_) l->audioSlot = -1;
 }
 
+// A machine without sound is no failure of the game: it says so and plays on silently.
 bool AudioSystem::openDevice() {
   if (device_) return true;
   triedDevice_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log::error("audio: no sound device ({}); the game runs silent", SDL_GetError());
+    log::info("audio: no sound device ({}); the game runs silent", SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{}, have{};
@@ -48,7 +49,7 @@ bool AudioSystem::openDevice() {
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) {
-    log::error("audio: cannot open the sound device ({}); the game runs silent", SDL_GetError());
+    log::info("audio: cannot open the sound device ({}); the game runs silent", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

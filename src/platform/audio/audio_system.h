@@ -19,7 +19,7 @@ public:
 
   void render() override;  // after the frame's logic: the state every source ended it in
 
-  // Opens the sound device now; false (logged) when there is none. The first frame with a
+  // Opens the sound device now; false (said at info level) when there is none. The first frame with a
   // window calls it.
   bool openDevice();
   bool deviceOpen() const { return device_ != 0; }

@@ -93,6 +93,14 @@ std::unique_ptr<Window> Window::create(Engine& engine, const WindowOptions& o) {
     log::error("window: no display ({})", SDL_GetError());
     return nullptr;
   }
+  // Without a display SDL falls back to drawing off screen: good for a hidden window that
+  // only makes pictures, not for one a player should see.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!o.hidden && (driver == "offscreen" || driver == "dummy")) {
+    log::error("window: no display (only SDL's '{}' video driver is available)", driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -142,7 +150,7 @@ std::unique_ptr<Window> Window::create(Engine& engine, const WindowOptions& o) {
   Screen::setSize(size.x, size.y);
   engine.system<UiSystem>().setScreenSize(glm::vec2(size));
   Screen::setRequestHandler(&applyScreenRequests, nullptr);
-  log::info("window: {}x{}, OpenGL {} on {}", size.x, size.y, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+  log::info("window: {}x{} ({}), OpenGL {} on {}", size.x, size.y, SDL_GetCurrentVideoDriver(), reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   engine.system<Renderer>().attachWindow(*w);
   w->rendererAlive_ = true;

@@ -22,7 +22,8 @@ struct WindowOptions {
 
 class Window {
 public:
-  // nullptr (and an error line) when there is no display or no GL 3.3 core.
+  // nullptr (and an error line) when there is no display or no GL 3.3 core. A hidden window
+  // may draw off screen where SDL can do that without a display.
   static std::unique_ptr<Window> create(Engine& engine, const WindowOptions& o);
   // Delivers keys (Escape and the phone's Back button as "Back"), mouse axes, pointer, buttons,
   // touches and resizes to ys::Input; false once the user closed the window.

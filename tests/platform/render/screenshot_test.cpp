@@ -101,5 +101,18 @@ TEST(Screenshot, ShowsTheRedBoxWhereTheCameraSeesIt) {
   EXPECT_LT(std::abs(floor.r - floor.g), 20) << "the ground should be grey";
 }
 
+TEST(Screenshot, WithoutADisplayThereIsNoVisibleWindowAndTheLogSaysWhy) {
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  ::setenv("DISPLAY", ":9999", 1);  // no server listens there
+  Engine engine;
+  test::LogCapture logs;
+  auto window = Window::create(engine, WindowOptions{});
+  if (display.empty()) ::unsetenv("DISPLAY");
+  else ::setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_FALSE(window);
+  EXPECT_TRUE(logs.hasError("window:"));
+  EXPECT_FALSE(engine.system<Renderer>().hasWindow());
+}
+
 }  // namespace
 }  // namespace ys

@@ -36,8 +36,9 @@ public:
   void onDisable() override;
   ~Collider() override;
 
-  // Switches between trigger and solid; effective from the next physics tick.
-  void setTrigger(bool trigger) { isTrigger = trigger; }
+  // Switches between trigger and solid from the next physics tick. (A direct write to
+  // isTrigger is noticed too, within PhysicsWorld::kScanSlices ticks.)
+  void setTrigger(bool trigger);
   // Rebuilds the shape from the current fields at the next physics tick.
   void refresh();
   // The body this collider moves with: the nearest enabled Rigidbody on its object or a parent.

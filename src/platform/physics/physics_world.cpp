@@ -36,6 +36,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> own;  // a trigger, or a static solid
   BodyRec* body = nullptr;                 // a solid part of this body's shape
+  BodyRec* near = nullptr;                 // the nearest body above it, kept at each change
   bool trigger = false;                    // as placed
   bool dirty = true;
   glm::vec3 lastPos{NAN};
@@ -59,6 +60,7 @@ struct BodyRec {
   float drag = -1, angularDrag = -1;
   glm::vec3 lastPos{NAN};
   glm::quat lastRot{1, 0, 0, 0};
+  bool poked = true;  // changed through the component: looked at in the next tick
   // Queued until the next tick.
   glm::vec3 impulse{0.0f}, force{0.0f};
   bool hasVelocity = false, hasAngular = false;
@@ -166,6 +168,17 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsStepListener*> listeners;
   std::vector<PairState> pairs;  // touching last tick, sorted by key
   bool dirty = false, linksDirty = false, suppressExits = false;
+  // What the scan at each tick looks at, side by side so that the loads do not wait on each
+  // other; rebuilt when colliders come or go.
+  struct Watch {
+    const Transform* t;
+    const Collider* c;
+    ColliderRec* rec;
+    bool trigger, own;
+  };
+  std::vector<Watch> triggers;  // looked at every tick: they may ride on a vehicle
+  std::vector<Watch> watches;   // the rest, a slice a tick
+  bool watchDirty = true;
 
   struct Hit {
     uint64_t key;
@@ -207,11 +220,15 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
 
+  static const btCollisionObject* objectOf(const ColliderRec& c) {
+    if (c.own) return c.own.get();
+    return c.body ? c.body->body.get() : nullptr;
+  }
+
   // The topmost body over a collider: colliders under one share their vehicle.
   static BodyRec* rootOf(const ColliderRec& c) {
     if (c.body) return c.body->root;
-    if (BodyRec* b = nearestBodyRec(*c.c)) return b->root;
-    return nullptr;
+    return c.near ? c.near->root : nullptr;
   }
 
   void takeOutOfWorld(BodyRec& b) {
@@ -236,6 +253,7 @@ struct PhysicsWorld::Impl {
   }
 
   void place(ColliderRec& r) {
+    watchDirty = true;
     detach(r);
     r.shape.reset();
     Collider& c = *r.c;
@@ -265,6 +283,8 @@ struct PhysicsWorld::Impl {
       world.addCollisionObject(r.own.get(), kTriggerGroup, btBroadphaseProxy::AllFilter);
     } else {
       r.own->setCollisionFlags(r.own->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+      // Asleep, so that Bullet neither refreshes its bounds nor tests it against sleepers.
+      r.own->setActivationState(ISLAND_SLEEPING);
       world.addCollisionObject(r.own.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     }
@@ -484,7 +504,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   r->id = m.nextId++;
   c.rec_ = r.get();
   m.colliders.push_back(std::move(r));
-  m.dirty = true;
+  m.dirty = m.watchDirty = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& c, bool notify) {
@@ -512,6 +532,7 @@ void PhysicsWorld::removeCollider(Collider& c, bool notify) {
   m.pairs.erase(keep, m.pairs.end());
   auto it = std::find_if(m.colliders.begin(), m.colliders.end(), [&](auto& u) { return u.get() == r; });
   if (it != m.colliders.end()) m.colliders.erase(it);
+  m.watchDirty = true;
   for (auto& [receiver, ct] : exits) deliverContact(receiver, ct, ContactHook::Exit);
 }
 
@@ -551,6 +572,10 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     c->dirty = true;
   }
   r->members.clear();
+  for (auto& c : m.colliders)
+    if (c->near == r) c->near = nullptr;
+  for (auto& b : m.bodies)
+    if (b->root == r) b->root = b.get();
   for (auto& b : m.bodies)
     for (auto* o : b->ignoring)
       if (o == r->body.get()) b->body->setIgnoreCollisionCheck(o, false);
@@ -603,13 +628,46 @@ void PhysicsWorld::removeStepListener(PhysicsStepListener* l) {
 
 // ---- the tick
 
-void PhysicsWorld::applyPending() {
+bool PhysicsWorld::onSlice(size_t i, size_t n) const {
+  return i * kScanSlices / std::max<size_t>(n, 1) == ticks_ % kScanSlices;
+}
+
+void PhysicsWorld::scanColliders() {
   Impl& m = *impl_;
-  for (auto& c : m.colliders)
-    if (c->c->isTrigger != c->trigger) {
-      c->dirty = true;
+  if (m.watchDirty) {
+    m.watches.clear();
+    m.triggers.clear();
+    for (auto& c : m.colliders) {
+      Impl::Watch w{&c->c->transform(), c->c, c.get(), c->trigger, c->own != nullptr};
+      (c->trigger && c->own ? m.triggers : m.watches).push_back(w);
+    }
+    m.watchDirty = false;
+  }
+  auto look = [&](const Impl::Watch& w) {
+    if (w.c->isTrigger != w.trigger) {
+      w.rec->dirty = true;
       m.dirty = true;
     }
+    if (!w.own) return;
+    const Transform& t = *w.t;
+    const bool root = t.parent() == nullptr;
+    glm::vec3 p = root ? t.localPosition() : t.position();
+    glm::quat q = root ? t.localRotation() : t.rotation();
+    ColliderRec& c = *w.rec;
+    if (p == c.lastPos && q == c.lastRot) return;
+    c.own->setWorldTransform(colliderPose(*c.c));
+    m.world.updateSingleAabb(c.own.get());
+    c.lastPos = p;
+    c.lastRot = q;
+  };
+  for (const Impl::Watch& w : m.triggers) look(w);
+  const size_t n = m.watches.size();
+  for (size_t i = 0; i < n; ++i)
+    if (onSlice(i, n)) look(m.watches[i]);
+}
+
+void PhysicsWorld::applyPending() {
+  Impl& m = *impl_;
   if (!m.dirty) return;
   m.dirty = false;
   // Bodies first, so that colliders placed below find them.
@@ -619,6 +677,10 @@ void PhysicsWorld::applyPending() {
   if (m.linksDirty) m.relink();
   for (auto& b : m.bodies)
     if (b->dirty || !b->inWorld) m.rebuild(*b, gravity_);
+  for (auto& c : m.colliders) {
+    BodyRec* b = Impl::nearestBodyRec(*c->c);
+    c->near = b;
+  }
   m.dirty = false;
 }
 
@@ -626,10 +688,13 @@ void PhysicsWorld::syncBodies() {
   Impl& m = *impl_;
   for (auto& j : m.joints)
     if (!j->c) m.makeJoint(*j);
-  for (auto& up : m.bodies) {
-    BodyRec& b = *up;
-    Rigidbody& rb = *b.rb;
+  const size_t count = m.bodies.size();
+  for (size_t i = 0; i < count; ++i) {
+    BodyRec& b = *m.bodies[i];
     btRigidBody& body = *b.body;
+    if (!b.poked && !b.kinematic && !body.isActive() && !onSlice(i, count)) continue;
+    b.poked = false;
+    Rigidbody& rb = *b.rb;
     if (rb.isKinematic != b.kinematic) {
       // Bullet fixes groups and activation only when a body is added.
       m.world.removeRigidBody(&body);
@@ -650,8 +715,9 @@ void PhysicsWorld::syncBodies() {
     if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) m.applyDamping(b);
 
     const Transform& t = rb.transform();
-    glm::vec3 p = t.position();
-    glm::quat q = t.rotation();
+    const bool root = t.parent() == nullptr;
+    glm::vec3 p = root ? t.localPosition() : t.position();
+    glm::quat q = root ? t.localRotation() : t.rotation();
     if (b.kinematic) {
       // Set every tick, so that Bullet reads the kinematic body's motion from its last pose.
       body.setWorldTransform(btTransform(bt(q), bt(p)));
@@ -676,18 +742,6 @@ void PhysicsWorld::syncBodies() {
     }
     b.hasVelocity = b.hasAngular = false;
     b.impulse = b.force = glm::vec3(0.0f);
-  }
-  // Static colliders and triggers that were moved, and triggers riding on a vehicle.
-  for (auto& c : m.colliders) {
-    if (!c->own) continue;
-    const Transform& t = c->c->transform();
-    glm::vec3 p = t.position();
-    glm::quat q = t.rotation();
-    if (p == c->lastPos && q == c->lastRot) continue;
-    c->own->setWorldTransform(colliderPose(*c->c));
-    m.world.updateSingleAabb(c->own.get());
-    c->lastPos = p;
-    c->lastRot = q;
   }
 }
 
@@ -731,15 +785,32 @@ void PhysicsWorld::collectContacts() {
     if (np == 0) continue;
     const btCollisionObject* o0 = man->getBody0();
     const btCollisionObject* o1 = man->getBody1();
+    // Bullet did not touch a manifold between two sleepers: their pairs carry over below.
+    if (!o0->isActive() && !o1->isActive()) continue;
+    // One hit per pair of colliders: the deepest point, and the impulses of all of them.
+    Impl::Hit cur{};
+    bool have = false;
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& pt = man->getContactPoint(k);
-      if (pt.getDistance() >= kStayMargin) continue;
+      const btScalar d = pt.getDistance();
+      if (d >= kStayMargin) continue;
       ColliderRec* a = m.colliderOf(o0, pt.m_index0);
       ColliderRec* b = m.colliderOf(o1, pt.m_index1);
       if (!a || !b || a == b) continue;
-      m.hits.push_back({pairKey(a->id, b->id), a, b, pt.getDistance(), gl(pt.getPositionWorldOnB()),
-                        gl(pt.m_normalWorldOnB), pt.getAppliedImpulse()});
+      if (have && a == cur.a && b == cur.b) {
+        cur.impulse += pt.getAppliedImpulse();
+        if (d < cur.distance) {
+          cur.distance = d;
+          cur.point = gl(pt.getPositionWorldOnB());
+          cur.normalOnB = gl(pt.m_normalWorldOnB);
+        }
+        continue;
+      }
+      if (have) m.hits.push_back(cur);
+      cur = {pairKey(a->id, b->id), a, b, d, gl(pt.getPositionWorldOnB()), gl(pt.m_normalWorldOnB), pt.getAppliedImpulse()};
+      have = true;
     }
+    if (have) m.hits.push_back(cur);
   }
   std::sort(m.hits.begin(), m.hits.end(), [](const Impl::Hit& x, const Impl::Hit& y) {
     return x.key != y.key ? x.key < y.key : x.distance < y.distance;
@@ -764,6 +835,19 @@ void PhysicsWorld::collectContacts() {
     m.next.push_back({h.key, h.a, h.b, trigger});
     if (!was) m.events.push_back({trigger ? Impl::Event::Enter : Impl::Event::Collide, h.a, h.b, h});
   }
+  // Pairs of sleepers stand as they were.
+  const size_t fresh = m.next.size();
+  auto asleep = [](const ColliderRec& c) {
+    const btCollisionObject* o = Impl::objectOf(c);
+    return o && !o->isActive();
+  };
+  for (auto& p : m.pairs)
+    if (asleep(*p.a) && asleep(*p.b) &&
+        liveObject(p.a->c->gameObject()) && liveObject(p.b->c->gameObject()))
+      m.next.push_back(p);
+  if (m.next.size() != fresh)
+    std::inplace_merge(m.next.begin(), m.next.begin() + static_cast<long>(fresh), m.next.end(),
+                       [](const PairState& x, const PairState& y) { return x.key < y.key; });
   // Ended overlaps, found by walking both sorted lists.
   size_t k = 0;
   for (auto& p : m.pairs) {
@@ -855,6 +939,7 @@ void PhysicsWorld::stepParticles(double dt) {
 void PhysicsWorld::fixedStep(double dt) {
   Impl& m = *impl_;
   m.suppressExits = false;
+  scanColliders();
   applyPending();
   syncBodies();
   for (size_t i = 0; i < m.listeners.size(); ++i) m.listeners[i]->beforePhysicsTick(dt);
@@ -1027,6 +1112,10 @@ Collider::~Collider() {
 void Collider::refresh() {
   if (auto* w = worldOf(*this)) w->refreshCollider(*this);
 }
+void Collider::setTrigger(bool trigger) {
+  isTrigger = trigger;
+  refresh();
+}
 Rigidbody* Collider::attachedRigidbody() const {
   for (const SceneObject* o = &gameObject(); o; o = o->transform().parent())
     for (auto* rb : o->getComponents<Rigidbody>())
@@ -1058,11 +1147,18 @@ Rigidbody::~Rigidbody() {
     if (auto* w = worldOf(*this)) w->removeBody(*this);
 }
 
+void Rigidbody::poke() {
+  if (rec_) rec_->poked = true;
+}
 void Rigidbody::addImpulse(glm::vec3 impulse) {
-  if (rec_) rec_->impulse += impulse;
+  if (!rec_) return;
+  rec_->impulse += impulse;
+  rec_->poked = true;
 }
 void Rigidbody::addForce(glm::vec3 force) {
-  if (rec_) rec_->force += force;
+  if (!rec_) return;
+  rec_->force += force;
+  rec_->poked = true;
 }
 glm::vec3 Rigidbody::velocity() const {
   if (!rec_) return glm::vec3(0.0f);
@@ -1073,6 +1169,7 @@ void Rigidbody::setVelocity(glm::vec3 v) {
   if (!rec_) return;
   rec_->velocity = v;
   rec_->hasVelocity = true;
+  rec_->poked = true;
 }
 glm::vec3 Rigidbody::angularVelocity() const {
   if (!rec_) return glm::vec3(0.0f);
@@ -1083,10 +1180,13 @@ void Rigidbody::setAngularVelocity(glm::vec3 w) {
   if (!rec_) return;
   rec_->angular = w;
   rec_->hasAngular = true;
+  rec_->poked = true;
 }
 bool Rigidbody::isSleeping() const { return rec_ && rec_->inWorld && !rec_->body->isActive(); }
 void Rigidbody::wakeUp() {
-  if (rec_) rec_->body->activate(true);
+  if (!rec_) return;
+  rec_->body->activate(true);
+  rec_->poked = true;
 }
 
 void Joint::onEnable() { engine().system<PhysicsWorld>().addJoint(*this); }

@@ -6,7 +6,8 @@
 //   1. pending changes are applied: new and removed colliders and bodies, trigger switches,
 //      kinematic and gravity switches, mass, queued impulses and velocities
 //   2. kinematic bodies, static colliders and triggers take their object's pose; a dynamic
-//      body whose object was moved by the game is moved there
+//      body whose object was moved by the game is moved there (static colliders and sleeping
+//      bodies are looked at an eighth a tick, see kScanSlices)
 //   3. step listeners (vehicles) apply their controls; the world steps one tick
 //   4. dynamic bodies write their pose back to their object
 //   5. joints that carried more than their break force break
@@ -98,6 +99,12 @@ public:
 
 private:
   enum class ContactHook { Enter, Exit, Collide };
+  // Static colliders and sleeping bodies are looked at a slice a tick: one the game moves
+  // (or whose fields it writes directly) follows within this many ticks. Triggers, moving and
+  // kinematic bodies, and anything changed through a setter follow at the next tick.
+  static constexpr size_t kScanSlices = 8;
+  bool onSlice(size_t i, size_t n) const;
+  void scanColliders();
   void applyPending();
   void syncBodies();
   void writeBack();

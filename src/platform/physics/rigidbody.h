@@ -27,11 +27,28 @@ public:
   void onDisable() override;
   ~Rigidbody() override;
 
-  void setKinematic(bool kinematic) { isKinematic = kinematic; }
-  void setUseGravity(bool gravity) { useGravity = gravity; }
-  void setMass(float m) { mass = m; }
-  void setFreezeRotation(bool freeze) { freezeRotation = freeze; }
-  void setDrag(float d) { drag = d; }
+  // The setters take effect at the next tick; a field written directly on a sleeping body may
+  // wait up to PhysicsWorld::kScanSlices ticks.
+  void setKinematic(bool kinematic) {
+    isKinematic = kinematic;
+    poke();
+  }
+  void setUseGravity(bool gravity) {
+    useGravity = gravity;
+    poke();
+  }
+  void setMass(float m) {
+    mass = m;
+    poke();
+  }
+  void setFreezeRotation(bool freeze) {
+    freezeRotation = freeze;
+    poke();
+  }
+  void setDrag(float d) {
+    drag = d;
+    poke();
+  }
 
   // Impulses and forces in world axes, applied at the next physics tick (N·s and N).
   void addImpulse(glm::vec3 impulse);
@@ -45,6 +62,7 @@ public:
 
 private:
   friend class PhysicsWorld;
+  void poke();
   physics_detail::BodyRec* rec_ = nullptr;
 };
 

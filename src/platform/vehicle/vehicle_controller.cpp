@@ -15,7 +15,6 @@ namespace ys {
 namespace {
 
 glm::vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-glm::quat gl(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
 btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 
 // Wheel rays that see neither triggers nor the vehicle itself (its chassis, its fork carriage,
@@ -171,7 +170,8 @@ void VehicleController::build() {
 }
 
 void VehicleController::beforePhysicsTick(double dt) {
-  Rigidbody* rb = getComponent<Rigidbody>();
+  Rigidbody* rb = rig_ ? rig_->body.get() : nullptr;
+  if (!rb) rb = getComponent<Rigidbody>();
   btRigidBody* chassis = rb ? bullet::body(*rb) : nullptr;
   if (!rig_ || rig_->chassis != chassis || rig_->body.get() != rb) build();
   if (!rig_) return;
@@ -242,17 +242,24 @@ void VehicleController::afterPhysicsTick(double) {
   if (!rig_ || !rig_->inWorld) return;
   Rig& r = *rig_;
   grounded_ = 0;
+  const Transform& chassis = transform();
   for (int i = 0; i < static_cast<int>(r.wheels.size()); ++i) {
     auto& w = r.wheels[static_cast<size_t>(i)];
-    // Read before the wheel's pose is updated: that clears the contact flag.
-    if (r.vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact) ++grounded_;
-    r.vehicle->updateWheelTransform(i, false);
     const btWheelInfo& info = r.vehicle->getWheelInfo(i);
+    if (info.m_raycastInfo.m_isInContact) ++grounded_;
     SceneObject* o = w.object.get();
     if (!o) continue;
-    const btTransform& t = info.m_worldTransform;
-    o->transform().setPosition(gl(t.getOrigin()));
-    o->transform().setRotation(gl(t.getRotation()) * w.baseRotation);
+    // The wheel in the chassis: down its suspension, steered about up, spun about its axle.
+    glm::vec3 local = gl(info.m_chassisConnectionPointCS) - glm::vec3(0, info.m_raycastInfo.m_suspensionLength, 0);
+    glm::quat turn = glm::angleAxis(info.m_steering, glm::vec3(0, 1, 0)) *
+                     glm::angleAxis(info.m_rotation, glm::vec3(1, 0, 0)) * w.baseRotation;
+    if (o->transform().parent() == &gameObject()) {
+      o->transform().setLocalPosition(local);
+      o->transform().setLocalRotation(turn);
+    } else {
+      o->transform().setPosition(chassis.position() + chassis.rotation() * local);
+      o->transform().setRotation(chassis.rotation() * turn);
+    }
   }
 }
 

@@ -289,6 +289,30 @@ TEST_F(AdManager, WiredFromASceneFile) {
   EXPECT_EQ(e->system<ads::SecondaryAdNetwork>().gameId(), "77");
 }
 
+TEST_F(AdManager, SameSeedAndActionsGiveTheSameTranscript) {
+  RunOptions::set("ads.primary.fill", "0.5");
+  RunOptions::set("ads.secondary.fill", "0.5");
+  auto run = [&] {
+    test::LogCapture runLogs;
+    AdCalls& m = started();
+    for (int i = 0; i < 4; ++i) {
+      m.showInterstitial();
+      runSeconds(*e, 2.5);
+    }
+    m.ShowRewardedAd([] { log::info("rewarded"); }, [] { log::info("not rewarded"); });
+    runSeconds(*e, 3.0);
+    std::string dump;
+    for (auto& l : e->transcript().lines()) dump += l.dump() + "\n";
+    for (auto& l : runLogs.infos()) dump += l + "\n";
+    for (auto& l : runLogs.errors()) dump += l + "\n";
+    e.reset();
+    return dump;
+  };
+  const std::string first = run();
+  EXPECT_EQ(first, run());
+  EXPECT_NE(first.find("No fill"), std::string::npos) << "both outcomes of a load occur";
+}
+
 TEST_F(AdManager, ShowFailuresAreCaughtAndLogged) {
   AdCalls& m = make();
   SettingsStore::setCurrent(nullptr);  // reading the ads-off flag fails

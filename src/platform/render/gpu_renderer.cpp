@@ -707,6 +707,11 @@ private:
 
 }  // namespace
 
+bool imageFileSize(const std::string& file, int& width, int& height) {
+  int n = 0;
+  return stbi_info(file.c_str(), &width, &height, &n) != 0;
+}
+
 std::unique_ptr<GpuRenderer> GpuRenderer::create(Renderer& renderer) {
   auto r = std::make_unique<GlRenderer>(renderer);
   if (!r->init()) return nullptr;

@@ -3,6 +3,7 @@
 // no GL type leaves gpu_renderer.cpp. Made only while a window's GL context is current.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/render/renderer.h"
@@ -11,6 +12,9 @@
 namespace ys {
 
 struct FontAtlas;
+
+// The pixel size of a picture file, read from its header; false when it is not one.
+bool imageFileSize(const std::string& file, int& width, int& height);
 
 class GpuRenderer {
 public:

@@ -72,8 +72,19 @@ uint32_t Renderer::textureIndex(const std::string& name) {
   if (it != textureIndex_.end()) return it->second;
   auto index = static_cast<uint32_t>(textureNames_.size());
   textureNames_.push_back(name);
+  textureSizes_.push_back(glm::ivec2(-1));
   textureIndex_.emplace(name, index);
   return index;
+}
+
+glm::ivec2 Renderer::textureSize(uint32_t index) {
+  if (index >= textureSizes_.size()) return glm::ivec2(0);
+  glm::ivec2& s = textureSizes_[index];
+  if (s.x < 0) {
+    s = glm::ivec2(0);
+    if (!imageFileSize((engine_.contentDir() / textureNames_[index]).string(), s.x, s.y)) s = glm::ivec2(0);
+  }
+  return s;
 }
 
 void Renderer::attachWindow(Window& w) {

@@ -115,6 +115,8 @@ public:
   // Textures by asset name ("textures/crate.png"): a small number the batches carry.
   uint32_t textureIndex(const std::string& name);
   const std::string& textureName(uint32_t index) const { return textureNames_[index]; }
+  // Its size in pixels, read once from the file; 0 x 0 when it cannot be read.
+  glm::ivec2 textureSize(uint32_t index);
 
   // The window attaches itself on creation and detaches before its GL context goes.
   void attachWindow(Window& w);
@@ -132,6 +134,7 @@ private:
   std::vector<Sky*> skies_;
   std::vector<std::string> textureNames_{""};
   std::unordered_map<std::string, uint32_t> textureIndex_;
+  std::vector<glm::ivec2> textureSizes_{glm::ivec2(0)};  // -1: not read yet
 
   // Per-frame scratch, kept between frames.
   struct Object {

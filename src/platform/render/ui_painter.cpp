@@ -33,7 +33,17 @@ void drawImage(const Image& img, const Rect& r, glm::vec4 color, Renderer& rende
   UiTexture kind = img.sprite.empty() ? UiTexture::White : UiTexture::Image;
   uint32_t tex = img.sprite.empty() ? 0 : renderer.textureIndex(img.sprite.name);
   float t = std::clamp(img.fillAmount, 0.0f, 1.0f);
-  glm::vec2 p0 = r.min, p1 = r.max, uv0(0, 0), uv1(1, 1);
+  Rect box = r;
+  if (img.preserveAspect && tex) {
+    // The largest rectangle of the picture's shape that fits, centred.
+    glm::vec2 px(renderer.textureSize(tex));
+    if (px.x > 0 && px.y > 0 && r.size().x > 0 && r.size().y > 0) {
+      float k = std::min(r.size().x / px.x, r.size().y / px.y);
+      glm::vec2 half = px * k * 0.5f;
+      box = Rect{r.center() - half, r.center() + half};
+    }
+  }
+  glm::vec2 p0 = box.min, p1 = box.max, uv0(0, 0), uv1(1, 1);
   switch (img.fillMethod) {
     case FillMethod::None: break;
     case FillMethod::Horizontal:
@@ -47,7 +57,7 @@ void drawImage(const Image& img, const Rect& r, glm::vec4 color, Renderer& rende
     case FillMethod::Radial: {
       // Clockwise from the top, as a fan of thin triangles clipped to the rectangle.
       if (t <= 0.0f) return;
-      glm::vec2 c = r.center(), half = r.size() * 0.5f;
+      glm::vec2 c = box.center(), half = box.size() * 0.5f;
       const int steps = std::max(1, int(std::ceil(64.0f * t)));
       auto edge = [&](float a) {
         glm::vec2 d(std::sin(a), -std::cos(a));

@@ -94,5 +94,16 @@ TEST_F(UiPainting, FillAmountAndSliderValueShowAsLengths) {
   EXPECT_FLOAT_EQ(fillWidth, 200);
 }
 
+TEST_F(UiPainting, PreserveAspectFitsTheSquarePictureInsideAWideRect) {
+  auto& icon = widget("icon", {300, 300}, {200, 100}).addComponent<Image>();
+  icon.setSprite("textures/heart.png");  // 128 x 128
+  icon.preserveAspect = true;
+  Rect r = bounds(paint(), UiTexture::Image);
+  EXPECT_EQ(r.size(), glm::vec2(100, 100));
+  EXPECT_EQ(r.center(), glm::vec2(300, 720 - 300));
+  icon.preserveAspect = false;
+  EXPECT_EQ(bounds(paint(), UiTexture::Image).size(), glm::vec2(200, 100));
+}
+
 }  // namespace
 }  // namespace ys

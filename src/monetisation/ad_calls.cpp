@@ -66,6 +66,8 @@ void AdCalls::onCreate() {
   engine().keepAcrossLoads(gameObject());
   if (!instance) {
     instance = this;
+    // The app has no start-up hook for the facade yet: the first manager registers the quit
+    // event (once per run; a second registration changes nothing).
     VelmoAdHandler::RunOnStart();
   } else {
     engine().destroy(gameObject());

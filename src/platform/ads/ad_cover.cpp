@@ -4,6 +4,10 @@
 
 #include "platform/core/reflection.h"
 #include "platform/core/run_options.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace ys::ads {
 
@@ -63,9 +67,40 @@ bool AdCover::show(Show s) {
   closeAt_ = engine_.unscaledTime() + showSeconds_;
   SceneObject& o = engine_.createObject("AdScreen");
   engine_.keepAcrossLoads(o);
-  o.addComponent<AdScreen>();
+  AdScreen& screen = o.addComponent<AdScreen>();
+  buildCover(o, screen);
   screen_ = &o;
   return true;
+}
+
+void AdCover::buildCover(SceneObject& root, AdScreen& screen) {
+  // Over everything else; its background takes every touch meant for the game below.
+  root.addComponent<Canvas>().sortOrder = 1000;
+  auto stretch = [](SceneObject& o) -> UiRect& {
+    auto& r = o.addComponent<UiRect>();
+    r.anchorMin = glm::vec2(0.0f);
+    r.anchorMax = glm::vec2(1.0f);
+    r.sizeDelta = glm::vec2(0.0f);
+    return r;
+  };
+  SceneObject& background = engine_.createObject("background", &root);
+  stretch(background);
+  background.addComponent<Image>().color = glm::vec4(0.05f, 0.05f, 0.08f, 0.96f);
+  SceneObject& label = engine_.createObject("label", &root);
+  stretch(label);
+  Text& text = label.addComponent<Text>();
+  text.text = current_.network + " ad: " + current_.id;
+  text.fontSize = 32.0f;
+  SceneObject& close = engine_.createObject("closeButton", &root);
+  UiRect& r = close.addComponent<UiRect>();
+  r.anchorMin = r.anchorMax = r.pivot = glm::vec2(1.0f);
+  r.anchoredPosition = glm::vec2(-24.0f);
+  r.sizeDelta = glm::vec2(96.0f);
+  close.addComponent<Image>().color = glm::vec4(0.9f, 0.9f, 0.9f, 1.0f);
+  OpBinding closeAd;
+  closeAd.target = Ref<Component>(&screen);
+  closeAd.op = screen.typeInfo()->op("closeAd");
+  close.addComponent<Button>().onClick.push_back(closeAd);
 }
 
 void AdCover::finish(CoverEnd end) {

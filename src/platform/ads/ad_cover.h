@@ -10,7 +10,9 @@
 //   ads.show-seconds   unscaled seconds a full-screen ad stays before it closes by itself, as if
 //                      watched to the end (5); 0 keeps it until an AdScreen operation closes it
 //
-// A headless script closes a shown ad with {"do": "call", "component": "AdScreen", "op":
+// The cover is the scene object "AdScreen": a canvas over the game with the ad and a close
+// button ("AdScreen/closeButton", which closes it as watched). A headless script closes a shown
+// ad with a click on that button, or with {"do": "call", "component": "AdScreen", "op":
 // "closeAd"} (watched to the end), "skipAd" (closed early: no reward) or "clickAd".
 #include <functional>
 #include <string>
@@ -38,6 +40,8 @@ void deliverLater(double seconds, std::function<void()> fn);
 
 enum class CoverEnd { Completed, Skipped };
 
+class AdScreen;
+
 class AdCover : public EngineSystem {
 public:
   explicit AdCover(Engine& engine);
@@ -56,6 +60,8 @@ public:
   void input() override;
 
 private:
+  void buildCover(SceneObject& root, AdScreen& screen);
+
   Engine& engine_;
   double showSeconds_;
   bool showing_ = false;

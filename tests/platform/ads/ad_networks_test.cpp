@@ -6,6 +6,7 @@
 #include "platform/ads/secondary_ads.h"
 #include "platform/core/reflection.h"
 #include "platform/core/run_options.h"
+#include "platform/ui/button.h"
 #include "support/test_support.h"
 
 namespace ys::ads {
@@ -133,6 +134,24 @@ TEST_F(AdNetworks, FullScreenAdCoversUntilClosedAndRewardsOnlyWhenWatched) {
   EXPECT_EQ(events, (std::vector<std::string>{"closed"})) << "skipped: no reward";
   EXPECT_EQ(calls("primary"), (std::vector<std::string>{"initialize", "loadRewarded", "showRewarded", "showRewarded",
                                                         "loadRewarded", "showRewarded"}));
+}
+
+TEST_F(AdNetworks, TheCloseButtonClosesAsWatched) {
+  RunOptions::set("ads.show-seconds", "0");
+  makeEngine();
+  startPrimary();
+  std::unique_ptr<RewardedAd> ad;
+  RewardedAd::load("rewarded", AdRequest{}, [&](std::unique_ptr<RewardedAd> a, std::optional<LoadAdError>) { ad = std::move(a); });
+  runSeconds(*e, 0.6);
+  std::vector<std::string> events;
+  ad->onAdFullScreenContentClosed = [&] { events.push_back("closed"); };
+  ad->show([&](Reward) { events.push_back("reward"); });
+  runSeconds(*e, 30.0);
+  EXPECT_TRUE(events.empty()) << "stays until closed";
+  SceneObject* close = e->find("AdScreen/closeButton");
+  ASSERT_NE(close, nullptr);
+  ASSERT_TRUE(close->getComponent<Button>()->press());
+  EXPECT_EQ(events, (std::vector<std::string>{"reward", "closed"}));
 }
 
 TEST_F(AdNetworks, DestroyedAdStaysSilent) {

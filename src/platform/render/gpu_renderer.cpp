@@ -29,7 +29,7 @@ namespace ys {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = FrameData::kShadowMapSize;
 
 // The common subset of GLSL 3.30 core and GLSL ES 3.00: the bodies below compile under both.
 const char* kLitVs = R"(
@@ -74,10 +74,11 @@ uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform int uUseShadow;
 uniform int uUnlit;
+uniform float uShadowTexel;
 float shadowAt(vec4 lp) {
   vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  float t = 1.0 / 2048.0;
+  float t = uShadowTexel;
   float z = p.z - 0.0015;
   float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), z));
   s += texture(uShadow, vec3(p.xy + vec2(t, -t), z));
@@ -393,6 +394,7 @@ public:
       glUniform3fv(lit_.u("uLightDir"), 4, glm::value_ptr(dirs[0]));
       glUniform3fv(lit_.u("uLightColor"), 4, glm::value_ptr(cols[0]));
       glUniform1f(lit_.u("uShadowStrength"), f.lights.empty() ? 0.0f : f.lights[0].shadowStrength);
+      glUniform1f(lit_.u("uShadowTexel"), 1.0f / float(kShadowSize));
       glUniform1i(lit_.u("uTex"), 0);
       glUniform1i(lit_.u("uShadow"), 1);
       glActiveTexture(GL_TEXTURE1);

@@ -240,7 +240,7 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
       glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
       glm::mat4 lightView = glm::lookAt(glm::vec3(0), dir, up);
       glm::vec3 ls = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-      float half = dist * 0.6f, texel = 2.0f * half / 2048.0f;
+      float half = dist * 0.6f, texel = 2.0f * half / float(FrameData::kShadowMapSize);
       ls.x = std::floor(ls.x / texel) * texel;
       ls.y = std::floor(ls.y / texel) * texel;
       glm::mat4 proj = glm::ortho(ls.x - half, ls.x + half, ls.y - half, ls.y + half, -ls.z - 200.0f, -ls.z + 200.0f);

@@ -82,6 +82,7 @@ struct FrameData {
   std::shared_ptr<Material> sky;
   int width = 0, height = 0;
   static constexpr size_t kMaxLights = 4;
+  static constexpr int kShadowMapSize = 1024;  // texels a side
 };
 
 class Renderer : public EngineSystem {

@@ -1,5 +1,7 @@
 #include "platform/core/thread_bridge.h"
 
+#include "platform/core/log.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -67,7 +69,14 @@ void ThreadBridge::pump(double now) {
       posted_.pop_front();
     }
   }
-  for (auto& fn : run) fn();
+  // A failing delivery is logged like any other failed step; the rest still arrive.
+  for (auto& fn : run) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      log::error("a result from another thread failed on delivery: {}", e.what());
+    }
+  }
 }
 
 }  // namespace ys

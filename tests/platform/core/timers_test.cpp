@@ -220,3 +220,34 @@ TEST_F(Timers, AFailingOperationIsLoggedAndTheFrameGoesOn) {
 
 }  // namespace
 }  // namespace ys::test
+
+#include <thread>
+
+namespace ys::test {
+namespace {
+
+TEST(ThreadBridge, DeterministicDeliveryWaitsForLateWorkersAndKeepsDueOrder) {
+  Engine engine;
+  std::vector<int> order;
+  auto late = engine.bridge().expect(0.1);
+  auto early = engine.bridge().expect(0.05);
+  std::thread slow([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.bridge().deliver(late, [&] { order.push_back(2); });
+  });
+  std::thread fast([&] { engine.bridge().deliver(early, [&] { order.push_back(1); }); });
+  fast.join();
+  runFrames(engine, 3);  // 0.05 s: only the early one is due
+  EXPECT_EQ(order, (std::vector<int>{1}));
+  runFrames(engine, 3);  // 0.1 s: this frame waits for the slow worker
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  slow.join();
+  LogCapture logs;
+  auto bad = engine.bridge().expect(0.0);
+  engine.bridge().deliver(bad, [] { throw std::runtime_error("malformed answer"); });
+  runFrames(engine, 1);
+  EXPECT_TRUE(logs.hasError("failed on delivery: malformed answer"));
+}
+
+}  // namespace
+}  // namespace ys::test

@@ -19,9 +19,17 @@ cmake -S . -B "$build" -G Ninja "${flags[@]}" -DYS_ONLY_MODULES= -DYS_TEST_DIRS=
 cmake --build "$build" -j "$jobs"
 
 # Window and screenshot tests need a display: give them a virtual one when there is none.
-run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300)
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x720x24" "${run[@]}"
+run() {
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@"
+  else
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@"
+  fi
+}
+if [ "$build" = build-asan ]; then
+  # The display drivers leak on their own; leaks are checked everywhere else.
+  run -LE display
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 run -L display
 else
-  "${run[@]}"
+  run
 fi

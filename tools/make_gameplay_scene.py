@@ -147,11 +147,12 @@ def panels_canvas():
     ]}
 
 
-def camera(name, pos, rot, active, listener=False, extra=()):
+def camera(name, pos, rot, active, listener=None, extra=()):
     comps = [comp("Camera", fieldOfView=60, depth=0)] + list(extra)
-    if listener:
-        comps.append(comp("AudioListener"))
-    return {"name": name, "active": active, "position": list(pos), "rotation": list(rot), "components": comps}
+    o = {"name": name, "active": active, "position": list(pos), "rotation": list(rot), "components": comps}
+    if listener:  # the ears ride with the camera
+        o["children"] = [{"name": listener, "components": [comp("AudioListener")]}]
+    return o
 
 
 def level_root(n):
@@ -191,8 +192,8 @@ def scene():
         "loadingBar": "panels/loading/loadingBar", "siren": "player/siren", "changeControlsBtn": "mainCanvas/changeControlsBtn",
         "changeCameraBtn": "mainCanvas/changeCameraBtn", "forkLifterSlider": "mainCanvas/forkLifterSlider",
         "steeringBtn": "textures/steering_buttons.png", "ButtonBtn": "textures/steering_wheel.png",
-        "BtnSound": "BtnSound", "crashSound": "crashSound", "listener": "mainCam", "listener2": "leftCam2",
-        "listener3": "topCam2", "waterSplash": "waterSplash", "skySpeed": 0.5,
+        "BtnSound": "BtnSound", "crashSound": "crashSound", "listener": "mainCam/listener", "listener2": "leftCam2/listener2",
+        "listener3": "topCam2/listener3", "waterSplash": "waterSplash", "skySpeed": 0.5,
     }
     objects = [
         # The music comes first: the manager turns it down when it is created.
@@ -212,10 +213,10 @@ def scene():
                        "components": [comp("MeshRenderer", mesh="sphere", color=[1, 0.1, 0.1, 1])]}]},
         {"prefab": "truck", "name": "truck", "active": False, "position": [0, 0.9, -20],
          "overrides": {"": {"components": {"MeshRenderer": {"mesh": "truck", "color": [0.2, 0.35, 0.8, 1]}}}}},
-        camera("mainCam", (0, 2.6, -3), (10, 0, 0), True, listener=True,
+        camera("mainCam", (0, 2.6, -3), (10, 0, 0), True, listener="listener",
                extra=[comp("VehicleCamera", target="player", height=2.0, distance=2.72)]),
-        camera("leftCam2", (-8, 4, 0), (20, 90, 0), False, listener=True),
-        camera("topCam2", (0, 25, 0), (90, 0, 0), False, listener=True),
+        camera("leftCam2", (-8, 4, 0), (20, 90, 0), False, listener="listener2"),
+        camera("topCam2", (0, 25, 0), (90, 0, 0), False, listener="listener3"),
         camera("frontCam2", (0, 3, 10), (10, 180, 0), False),
         camera("rightCam2", (8, 4, 0), (20, 270, 0), False),
         {"name": "arrow", "active": False, "position": [0, 3, 0],

@@ -1,7 +1,9 @@
 // The real GamePlay scene file loaded in-process, for what a transcript does not show.
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_listener.h"
 #include "platform/core/scene_file.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/store/settings_store.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "play/game_play_manager.h"
@@ -71,11 +73,17 @@ TEST_F(GamePlayScene, LevelEightHidesTheNextButtonAndLevelNineArrangesNothing) {
 
 TEST_F(GamePlayScene, PauseFreezesThePlayerAndTheClockAndResumeRestoresThem) {
   start(1);
+  auto& ears = deref(engine.find("mainCam/listener")->getComponent<AudioListener>());
+  auto& body = deref(engine.find("player")->getComponent<Rigidbody>());
   gpm().pauseGame();
+  EXPECT_FALSE(ears.enabled()) << "the scene falls silent";
+  EXPECT_TRUE(body.isKinematic) << "the forklift is held where it is";
   EXPECT_EQ(engine.timeScale(), 0.0f);
   EXPECT_TRUE(GameConstants::pauseCheck);
   EXPECT_TRUE(engine.find("panels/pausePanel")->activeSelf());
   gpm().resumeGame();
+  EXPECT_TRUE(ears.enabled());
+  EXPECT_FALSE(body.isKinematic);
   EXPECT_EQ(engine.timeScale(), 1.0f);
   test::runSeconds(engine, 0.3);
   EXPECT_TRUE(GameConstants::pauseCheck) << "still set for 0.4 s after resuming";

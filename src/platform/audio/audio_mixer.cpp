@@ -8,8 +8,8 @@ namespace ys {
 void AudioMixer::setVoices(const std::vector<Voice>& voices, float masterGain) {
   std::lock_guard lock(mutex_);
   master_ = masterGain;
-  std::vector<Playing> next;
-  next.reserve(voices.size());
+  std::vector<Playing>& next = scratch_;
+  next.clear();
   for (const Voice& v : voices) {
     auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.voice.id == v.id; });
     if (it != playing_.end()) {
@@ -19,7 +19,7 @@ void AudioMixer::setVoices(const std::vector<Voice>& voices, float masterGain) {
       next.push_back({v, v.startFrame, false});
     }
   }
-  playing_ = std::move(next);
+  playing_.swap(next);
 }
 
 void AudioMixer::mix(float* out, int frames, int deviceRate) {

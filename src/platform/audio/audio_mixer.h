@@ -33,6 +33,7 @@ private:
   };
   std::mutex mutex_;
   std::vector<Playing> playing_;
+  std::vector<Playing> scratch_;  // the next list, kept to spare an allocation a frame
   float master_ = 1.0f;
 };
 

@@ -42,6 +42,7 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iUvTransform;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
@@ -52,7 +53,7 @@ void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
   vNormal = mat3(model) * aNormal;
-  vUv = aUv;
+  vUv = aUv * iUvTransform.xy + iUvTransform.zw;
   vColor = aColor * iColor;
   vLightPos = uLightViewProj * world;
   gl_Position = uViewProj * world;
@@ -583,6 +584,8 @@ private:
                             reinterpret_cast<void*>(base + k * sizeof(glm::vec4)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, uvTransform)));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(uintptr_t(sm.firstIndex) * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.instanceCount));
@@ -612,7 +615,7 @@ private:
     attr(2, 2, offsetof(MeshVertex, uv));
     attr(3, 4, offsetof(MeshVertex, color));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (GLuint k = 4; k <= 8; ++k) {
+    for (GLuint k = 4; k <= 9; ++k) {
       glEnableVertexAttribArray(k);
       glVertexAttribDivisor(k, 1);
     }

@@ -34,6 +34,10 @@ Material Material::fromJson(const Json& j) {
         FieldCodec<glm::vec4>::read(m.color, value, ctx);
       } else if (key == "texture") {
         FieldCodec<AssetRef>::read(m.texture, value, ctx);
+      } else if (key == "tiling") {
+        FieldCodec<glm::vec2>::read(m.tiling, value, ctx);
+      } else if (key == "offset") {
+        FieldCodec<glm::vec2>::read(m.offset, value, ctx);
       } else if (key == "transparent") {
         FieldCodec<bool>::read(m.transparent, value, ctx);
       } else if (key == "shader") {
@@ -50,7 +54,7 @@ Material Material::fromJson(const Json& j) {
           m.setFloat(fk, fv.get<float>());
         }
       } else if (key != "name") {
-        throw FieldError("unknown key (color, texture, shader, transparent, floats)");
+        throw FieldError("unknown key (color, texture, tiling, offset, shader, transparent, floats)");
       }
     } catch (const FieldError& e) {
       throw FieldError("material key '" + key + "': " + e.what());

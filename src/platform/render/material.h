@@ -5,8 +5,8 @@
 // every renderer that draws with it. MeshRenderer::material() gives a renderer its own copy.
 //
 // content/materials/crate.json:
-//   { "color": [0.8, 0.5, 0.2, 1], "texture": "textures/crate.png", "shader": "lit",
-//     "transparent": false, "floats": { "_Glossiness": 0.2 } }
+//   { "color": [0.8, 0.5, 0.2, 1], "texture": "textures/crate.png", "tiling": [4, 4],
+//     "offset": [0, 0], "shader": "lit", "transparent": false, "floats": { "_Glossiness": 0.2 } }
 // shader: "lit" (default), "unlit" or "sky".
 #include <glm/glm.hpp>
 
@@ -28,6 +28,8 @@ public:
   std::string name;  // "" for a material made in code and never defined
   glm::vec4 color{1.0f};
   AssetRef texture;
+  glm::vec2 tiling{1.0f};  // texture repeats across the mesh's 0..1 coordinates
+  glm::vec2 offset{0.0f};
   ShaderKind shader = ShaderKind::Lit;
   bool transparent = false;
 

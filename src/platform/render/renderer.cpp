@@ -177,7 +177,8 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
         last = state;
       }
       glm::vec4 color = (mat ? mat->color : sm.defaultColor) * r->color;
-      f.instances.push_back({o.model, color});
+      glm::vec4 uv = mat ? glm::vec4(mat->tiling, mat->offset) : glm::vec4(1, 1, 0, 0);
+      f.instances.push_back({o.model, color, uv});
       ++out.back().instanceCount;
     }
   };

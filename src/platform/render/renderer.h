@@ -44,6 +44,7 @@ struct RenderStats {
 struct InstanceData {
   glm::mat4 model;
   glm::vec4 color;
+  glm::vec4 uvTransform;  // texture coordinates * xy + zw
 };
 struct DrawBatch {
   uint32_t mesh = 0;

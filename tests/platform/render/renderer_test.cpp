@@ -201,7 +201,7 @@ protected:
 };
 
 TEST_F(RenderSceneFiles, MeshesAndMaterialsLoadByNameOrInline) {
-  std::ofstream(dir / "materials/crate.json") << R"({"color": [0.8, 0.5, 0.2], "floats": {"_Glossiness": 0.25}})";
+  std::ofstream(dir / "materials/crate.json") << R"({"color": [0.8, 0.5, 0.2], "tiling": [2, 3], "floats": {"_Glossiness": 0.25}})";
   EXPECT_EQ(load(R"({"type": "MeshRenderer", "fields": {"mesh": "pallet",
       "materials": ["materials/crate", {"color": [0, 1, 0, 0.5], "transparent": true}]}})"), "");
   auto* r = engine->find("thing")->getComponent<MeshRenderer>();
@@ -210,6 +210,7 @@ TEST_F(RenderSceneFiles, MeshesAndMaterialsLoadByNameOrInline) {
   ASSERT_EQ(r->materials.size(), 2u);
   EXPECT_FLOAT_EQ(r->materials[0]->color.a, 1.0f);
   EXPECT_FLOAT_EQ(r->materials[0]->getFloat("_Glossiness"), 0.25f);
+  EXPECT_EQ(r->materials[0]->tiling, glm::vec2(2, 3));
   EXPECT_TRUE(r->materials[1]->transparent);
   EXPECT_EQ(load(R"({"type": "MeshRenderer", "fields": {"mesh": "box", "materials": "materials/crate"}})"), "");
 }

@@ -1,5 +1,7 @@
 #include "play/user_health.h"
 
+#include "play/game_play_manager.h"
+
 #include "platform/core/reflection.h"
 #include "state/game_constants.h"
 

@@ -4,9 +4,11 @@
 
 namespace ys {
 
+class GamePlayManager;
+
 class UserHealth : public Component {
 public:
-  Ref<Component> gpm;  // the gameplay manager; wired, not used here
+  Ref<GamePlayManager> gpm;  // wired, not used here
   Ref<SceneObject> health1;
   Ref<SceneObject> health2;
   Ref<SceneObject> health3;

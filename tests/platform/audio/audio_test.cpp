@@ -72,6 +72,27 @@ TEST(Wav, RefusesWhatItCannotPlayAndSaysWhy) {
   }
 }
 
+// A clip at half the device's rate lasts twice as many device frames; a one-shot then falls
+// silent, a loop goes on.
+TEST(Mixer, ResamplesAndEndsOrLoops) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->sampleRate = 22050;
+  clip->samples.assign(100, 0.5f);
+  struct Case {
+    bool loop;
+    int expectLoud;
+  } cases[] = {{false, 200}, {true, 400}};
+  for (const Case& c : cases) {
+    AudioMixer mixer;
+    mixer.setVoices({Voice{1, clip, 0, 0.5f, 1.0f, c.loop}}, 1.0f);
+    std::vector<float> out(400 * 2);
+    mixer.mix(out.data(), 400, 44100);
+    int loud = 0;
+    for (int i = 0; i < 400; ++i) loud += std::abs(out[size_t(i) * 2] - 0.25f) < 1e-4f;
+    EXPECT_NEAR(loud, c.expectLoud, 2) << (c.loop ? "loop" : "one-shot");
+  }
+}
+
 class AudioTest : public ::testing::Test {
 protected:
   Engine engine;

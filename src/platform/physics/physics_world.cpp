@@ -37,10 +37,13 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> own;  // a trigger, or a static solid
   BodyRec* body = nullptr;                 // a solid part of this body's shape
   BodyRec* near = nullptr;                 // the nearest body above it, kept at each change
+  const btCollisionObject* obj = nullptr;  // its Bullet object: its own, or its body's
   bool trigger = false;                    // as placed
   bool dirty = true;
   glm::vec3 lastPos{NAN};
   glm::quat lastRot{1, 0, 0, 0};
+  glm::vec3 scale{1.0f};
+  std::vector<btRigidBody*> ignoring;  // a trigger's own vehicle, which it never reports
 };
 
 struct BodyRec {
@@ -133,6 +136,23 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& d, glm::vec3 scale)
   return nullptr;
 }
 
+// An object's world position and rotation in one walk up its parents, without matrices.
+void worldPose(const Transform& t, glm::vec3& p, glm::quat& q, glm::vec3* scale = nullptr) {
+  const SceneObject* parent = t.parent();
+  if (!parent) {
+    p = t.localPosition();
+    q = t.localRotation();
+    if (scale) *scale = t.localScale();
+    return;
+  }
+  glm::vec3 pp, ps;
+  glm::quat pq;
+  worldPose(parent->transform(), pp, pq, &ps);
+  p = pp + pq * (ps * t.localPosition());
+  q = pq * t.localRotation();
+  if (scale) *scale = ps * t.localScale();
+}
+
 // The collider's shape pose in the world.
 btTransform colliderPose(const Collider& c) {
   const Transform& t = c.transform();
@@ -220,11 +240,6 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
 
-  static const btCollisionObject* objectOf(const ColliderRec& c) {
-    if (c.own) return c.own.get();
-    return c.body ? c.body->body.get() : nullptr;
-  }
-
   // The topmost body over a collider: colliders under one share their vehicle.
   static BodyRec* rootOf(const ColliderRec& c) {
     if (c.body) return c.body->root;
@@ -239,7 +254,30 @@ struct PhysicsWorld::Impl {
     dirty = true;
   }
 
+  void unignore(ColliderRec& r) {
+    for (btRigidBody* b : r.ignoring) {
+      r.own->setIgnoreCollisionCheck(b, false);
+      b->setIgnoreCollisionCheck(r.own.get(), false);
+    }
+    r.ignoring.clear();
+  }
+
+  // A trigger riding on a vehicle never reports the vehicle: Bullet need not even test them.
+  void ignoreOwnVehicle(ColliderRec& r) {
+    unignore(r);
+    BodyRec* root = rootOf(r);
+    if (!r.own || !r.trigger || !root) return;
+    for (auto& b : bodies)
+      if (b->root == root) {
+        r.own->setIgnoreCollisionCheck(b->body.get(), true);
+        b->body->setIgnoreCollisionCheck(r.own.get(), true);
+        r.ignoring.push_back(b->body.get());
+      }
+  }
+
   void detach(ColliderRec& r) {
+    r.obj = nullptr;
+    if (r.own) unignore(r);
     if (r.own) {
       world.removeCollisionObject(r.own.get());
       r.own.reset();
@@ -259,23 +297,25 @@ struct PhysicsWorld::Impl {
     Collider& c = *r.c;
     r.trigger = c.isTrigger;
     r.dirty = false;
-    r.shape = makeShape(c.shape(), c.transform().lossyScale());
+    r.scale = c.transform().lossyScale();
+    r.shape = makeShape(c.shape(), r.scale);
     BodyRec* body = r.trigger ? nullptr : nearestBodyRec(c);
     if (body) {
       takeOutOfWorld(*body);
       body->members.push_back(&r);
       r.body = body;
+      r.obj = body->body.get();
       return;
     }
     r.own = std::make_unique<btCollisionObject>();
+    r.obj = r.own.get();
     r.own->setCollisionShape(r.shape.get());
     r.own->setUserIndex(kColliderObject);
     r.own->setUserPointer(&r);
     r.own->setFriction(c.friction);
     r.own->setRestitution(c.bounciness);
     r.own->setWorldTransform(colliderPose(c));
-    r.lastPos = c.transform().position();
-    r.lastRot = c.transform().rotation();
+    worldPose(c.transform(), r.lastPos, r.lastRot);
     if (r.trigger) {
       r.own->setCollisionFlags(r.own->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       // Triggers keep reporting whatever sleeps next to them.
@@ -358,8 +398,7 @@ struct PhysicsWorld::Impl {
     btTransform pose(bt(br), bt(bp));
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
-    b.lastPos = bp;
-    b.lastRot = br;
+    worldPose(bt0, b.lastPos, b.lastRot);
     applyMass(b, shape);
     applyDamping(b);
     world.addRigidBody(b.body.get());
@@ -460,6 +499,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
   impl_->world.setGravity(bt(gravity_));
   // Only moving objects need their bounds refreshed each tick.
   impl_->world.setForceUpdateAllAabbs(false);
+  // Bounds of moving things are stretched ahead of their motion, so that a vehicle driving on
+  // does not rebuild its place in the broadphase at every tick.
+  impl_->broadphase.setVelocityPrediction(2.0f);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -569,11 +611,19 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   m.takeOutOfWorld(*r);
   for (ColliderRec* c : r->members) {
     c->body = nullptr;
+    c->obj = nullptr;
     c->dirty = true;
   }
   r->members.clear();
-  for (auto& c : m.colliders)
+  for (auto& c : m.colliders) {
     if (c->near == r) c->near = nullptr;
+    auto& v = c->ignoring;
+    if (std::find(v.begin(), v.end(), r->body.get()) != v.end()) {
+      c->own->setIgnoreCollisionCheck(r->body.get(), false);
+      r->body->setIgnoreCollisionCheck(c->own.get(), false);
+      v.erase(std::remove(v.begin(), v.end(), r->body.get()), v.end());
+    }
+  }
   for (auto& b : m.bodies)
     if (b->root == r) b->root = b.get();
   for (auto& b : m.bodies)
@@ -628,8 +678,9 @@ void PhysicsWorld::removeStepListener(PhysicsStepListener* l) {
 
 // ---- the tick
 
-bool PhysicsWorld::onSlice(size_t i, size_t n) const {
-  return i * kScanSlices / std::max<size_t>(n, 1) == ticks_ % kScanSlices;
+std::pair<size_t, size_t> PhysicsWorld::slice(size_t n) const {
+  const size_t k = ticks_ % kScanSlices;
+  return {(k * n + kScanSlices - 1) / kScanSlices, ((k + 1) * n + kScanSlices - 1) / kScanSlices};
 }
 
 void PhysicsWorld::scanColliders() {
@@ -649,21 +700,20 @@ void PhysicsWorld::scanColliders() {
       m.dirty = true;
     }
     if (!w.own) return;
-    const Transform& t = *w.t;
-    const bool root = t.parent() == nullptr;
-    glm::vec3 p = root ? t.localPosition() : t.position();
-    glm::quat q = root ? t.localRotation() : t.rotation();
+    glm::vec3 p;
+    glm::quat q;
+    worldPose(*w.t, p, q);
     ColliderRec& c = *w.rec;
     if (p == c.lastPos && q == c.lastRot) return;
-    c.own->setWorldTransform(colliderPose(*c.c));
+    // The scale is the one the shape was made with (a new scale needs refresh()).
+    c.own->setWorldTransform(btTransform(bt(q), bt(p + q * (w.c->center * c.scale))));
     m.world.updateSingleAabb(c.own.get());
     c.lastPos = p;
     c.lastRot = q;
   };
   for (const Impl::Watch& w : m.triggers) look(w);
-  const size_t n = m.watches.size();
-  for (size_t i = 0; i < n; ++i)
-    if (onSlice(i, n)) look(m.watches[i]);
+  auto [from, to] = slice(m.watches.size());
+  for (size_t i = from; i < to; ++i) look(m.watches[i]);
 }
 
 void PhysicsWorld::applyPending() {
@@ -677,10 +727,9 @@ void PhysicsWorld::applyPending() {
   if (m.linksDirty) m.relink();
   for (auto& b : m.bodies)
     if (b->dirty || !b->inWorld) m.rebuild(*b, gravity_);
-  for (auto& c : m.colliders) {
-    BodyRec* b = Impl::nearestBodyRec(*c->c);
-    c->near = b;
-  }
+  for (auto& c : m.colliders) c->near = Impl::nearestBodyRec(*c->c);
+  for (auto& c : m.colliders)
+    if (c->own && c->trigger) m.ignoreOwnVehicle(*c);
   m.dirty = false;
 }
 
@@ -688,11 +737,11 @@ void PhysicsWorld::syncBodies() {
   Impl& m = *impl_;
   for (auto& j : m.joints)
     if (!j->c) m.makeJoint(*j);
-  const size_t count = m.bodies.size();
-  for (size_t i = 0; i < count; ++i) {
+  auto [from, to] = slice(m.bodies.size());
+  for (size_t i = 0; i < m.bodies.size(); ++i) {
     BodyRec& b = *m.bodies[i];
     btRigidBody& body = *b.body;
-    if (!b.poked && !b.kinematic && !body.isActive() && !onSlice(i, count)) continue;
+    if (!b.poked && !b.kinematic && (i < from || i >= to) && !body.isActive()) continue;
     b.poked = false;
     Rigidbody& rb = *b.rb;
     if (rb.isKinematic != b.kinematic) {
@@ -714,10 +763,9 @@ void PhysicsWorld::syncBodies() {
     }
     if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) m.applyDamping(b);
 
-    const Transform& t = rb.transform();
-    const bool root = t.parent() == nullptr;
-    glm::vec3 p = root ? t.localPosition() : t.position();
-    glm::quat q = root ? t.localRotation() : t.rotation();
+    glm::vec3 p;
+    glm::quat q;
+    worldPose(rb.transform(), p, q);
     if (b.kinematic) {
       // Set every tick, so that Bullet reads the kinematic body's motion from its last pose.
       body.setWorldTransform(btTransform(bt(q), bt(p)));
@@ -753,8 +801,7 @@ void PhysicsWorld::writeBack() {
     Transform& t = b.rb->transform();
     t.setPosition(gl(w.getOrigin()));
     t.setRotation(gl(w.getRotation()));
-    b.lastPos = t.position();
-    b.lastRot = t.rotation();
+    worldPose(t, b.lastPos, b.lastRot);
   }
 }
 
@@ -837,14 +884,10 @@ void PhysicsWorld::collectContacts() {
   }
   // Pairs of sleepers stand as they were.
   const size_t fresh = m.next.size();
-  auto asleep = [](const ColliderRec& c) {
-    const btCollisionObject* o = Impl::objectOf(c);
-    return o && !o->isActive();
-  };
+  // (One being destroyed leaves them with an exit when it goes.)
+  auto asleep = [](const ColliderRec& c) { return c.obj && !c.obj->isActive(); };
   for (auto& p : m.pairs)
-    if (asleep(*p.a) && asleep(*p.b) &&
-        liveObject(p.a->c->gameObject()) && liveObject(p.b->c->gameObject()))
-      m.next.push_back(p);
+    if (asleep(*p.a) && asleep(*p.b)) m.next.push_back(p);
   if (m.next.size() != fresh)
     std::inplace_merge(m.next.begin(), m.next.begin() + static_cast<long>(fresh), m.next.end(),
                        [](const PairState& x, const PairState& y) { return x.key < y.key; });

@@ -60,6 +60,11 @@ public:
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
 
+  // Static colliders and sleeping bodies are looked at a slice a tick: one the game moves
+  // (or whose fields it writes directly) follows within this many ticks. Triggers, moving and
+  // kinematic bodies, and anything changed through a setter follow at the next tick.
+  static constexpr size_t kScanSlices = 8;
+
   void fixedStep(double dt) override;
   void beforeSceneUnload() override;
 
@@ -99,11 +104,7 @@ public:
 
 private:
   enum class ContactHook { Enter, Exit, Collide };
-  // Static colliders and sleeping bodies are looked at a slice a tick: one the game moves
-  // (or whose fields it writes directly) follows within this many ticks. Triggers, moving and
-  // kinematic bodies, and anything changed through a setter follow at the next tick.
-  static constexpr size_t kScanSlices = 8;
-  bool onSlice(size_t i, size_t n) const;
+  std::pair<size_t, size_t> slice(size_t n) const;  // this tick's share of n
   void scanColliders();
   void applyPending();
   void syncBodies();

@@ -238,21 +238,29 @@ void VehicleController::beforePhysicsTick(double dt) {
   }
 }
 
-void VehicleController::afterPhysicsTick(double) {
+void VehicleController::afterPhysicsTick(double) {}
+
+int VehicleController::wheelsOnGround() const {
+  if (!rig_ || !rig_->inWorld) return 0;
+  int n = 0;
+  for (int i = 0; i < rig_->vehicle->getNumWheels(); ++i) n += rig_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+  return n;
+}
+
+// The wheels are drawn once a frame: they are placed after the frame, not at every tick.
+void VehicleController::onLateUpdate() {
   if (!rig_ || !rig_->inWorld) return;
   Rig& r = *rig_;
-  grounded_ = 0;
   const Transform& chassis = transform();
   for (int i = 0; i < static_cast<int>(r.wheels.size()); ++i) {
     auto& w = r.wheels[static_cast<size_t>(i)];
     const btWheelInfo& info = r.vehicle->getWheelInfo(i);
-    if (info.m_raycastInfo.m_isInContact) ++grounded_;
     SceneObject* o = w.object.get();
     if (!o) continue;
     // The wheel in the chassis: down its suspension, steered about up, spun about its axle.
     glm::vec3 local = gl(info.m_chassisConnectionPointCS) - glm::vec3(0, info.m_raycastInfo.m_suspensionLength, 0);
-    glm::quat turn = glm::angleAxis(info.m_steering, glm::vec3(0, 1, 0)) *
-                     glm::angleAxis(info.m_rotation, glm::vec3(1, 0, 0)) * w.baseRotation;
+    glm::quat turn = glm::angleAxis(info.m_rotation, glm::vec3(1, 0, 0)) * w.baseRotation;
+    if (info.m_steering != 0) turn = glm::angleAxis(info.m_steering, glm::vec3(0, 1, 0)) * turn;
     if (o->transform().parent() == &gameObject()) {
       o->transform().setLocalPosition(local);
       o->transform().setLocalRotation(turn);

@@ -50,6 +50,7 @@ public:
   ~VehicleController() override;
   void onEnable() override;
   void onDisable() override;
+  void onLateUpdate() override;
 
   void setInput(float gas, float brake, float steer, bool handbrake, bool boost);
   void setTopSpeed(float kmh) { topSpeed = kmh; }
@@ -58,7 +59,7 @@ public:
   // Forward speed, negative when reversing.
   float speed() const { return speed_; }
   float steerAngle() const { return steer_; }  // degrees, as the wheels stand
-  int wheelsOnGround() const { return grounded_; }
+  int wheelsOnGround() const;
 
   void beforePhysicsTick(double dt) override;
   void afterPhysicsTick(double dt) override;
@@ -70,7 +71,6 @@ private:
   std::unique_ptr<Rig> rig_;
   std::vector<std::pair<glm::vec3, glm::quat>> wheelRest_;
   float speed_ = 0.0f, steer_ = 0.0f;
-  int grounded_ = 0;
 };
 
 }  // namespace ys

@@ -191,6 +191,22 @@ TEST_F(Contacts, ParticlesAimedAtABoxRaiseOneHitEach) {
   EXPECT_EQ(probe.particleHits.size(), 30u);
 }
 
+TEST_F(Contacts, AStaticColliderMovedByTheGameIsFoundWhereItWentWithinAFewTicks) {
+  SceneObject& wall = makeBox(engine, "wall", {0, 1, 10}, {4, 2, 1}, 0, "wall");
+  auto& world = engine.system<PhysicsWorld>();
+  runFrames(engine, 1);
+  auto hit = world.raycast({0, 1, 0}, {0, 0, 1}, 50);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object.get(), &wall);
+  EXPECT_NEAR(hit->distance, 9.5f, 0.01f);
+  wall.transform().setPosition({0, 1, 20});
+  runFrames(engine, static_cast<int>(PhysicsWorld::kScanSlices));
+  hit = world.raycast({0, 1, 0}, {0, 0, 1}, 50);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 19.5f, 0.01f);
+  EXPECT_FALSE(world.raycast({0, 5, 0}, {0, 0, 1}, 50)) << "nothing above the wall";
+}
+
 TEST_F(Contacts, TheSameWorldRunTwiceEndsInTheSameState) {
   auto run = [](float nudge) {
     Engine e;

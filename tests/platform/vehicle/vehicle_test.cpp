@@ -71,6 +71,9 @@ TEST_P(Prefabs, StandStillAndUprightOnTheirWheels) {
   EXPECT_NEAR(v.transform().position().y, y, 0.005f) << "does not sink or bounce at rest";
   EXPECT_GT(y, 0.1f) << "rides on its suspension, not its belly";
   EXPECT_NEAR(v.transform().position().z, 0.0f, 0.05f) << "does not creep";
+  float radius = car().wheelRadius;
+  for (const char* wheel : {"wheelFL", "wheelRR"})
+    EXPECT_NEAR(v.transform().find(wheel)->transform().position().y, radius, 0.03f) << wheel << " stands on the ground";
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, Prefabs, ::testing::Values("forklift", "truck"));

@@ -87,6 +87,22 @@ void BM_LoadScene5000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
 
+// The two halves of a load: reading the file (a worker thread's part in a background load) and
+// building, wiring and activating the objects (the main thread's part).
+void BM_ParseScene5000(benchmark::State& state) {
+  const std::string text = bigScene(5000);
+  for (auto _ : state) benchmark::DoNotOptimize(parseSceneText(text, "scenes/Big.json", YS_CONTENT_DIR));
+}
+BENCHMARK(BM_ParseScene5000)->Unit(benchmark::kMillisecond);
+
+void BM_ActivateScene5000(benchmark::State& state) {
+  log::toStderr(false);
+  Engine engine;
+  const SceneDesc d = parseSceneText(bigScene(5000), "scenes/Big.json", engine.contentDir());
+  for (auto _ : state) engine.activateScene(d);
+}
+BENCHMARK(BM_ActivateScene5000)->Unit(benchmark::kMillisecond);
+
 }  // namespace ys::bench
 
 BENCHMARK_MAIN();

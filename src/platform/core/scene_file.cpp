@@ -122,7 +122,9 @@ public:
       if (!type.field(k)) err(file, path, type.name + "." + k, "unknown field of " + type.name);
   }
 
-  void parseComponents(const Json& list, ObjectDesc& o, int base, const std::string& file, const std::string& path) {
+  // `own`: the JSON belongs to this parse (a scene file), so field values move out of it
+  // instead of being copied; prefab JSON is shared between instances and is copied.
+  void parseComponents(Json& list, ObjectDesc& o, int base, const std::string& file, const std::string& path, bool own) {
     if (!list.is_array()) {
       err(file, path, "components", "expected an array, found " + jsonTypeName(list));
       return;
@@ -146,15 +148,16 @@ public:
         if (cj["enabled"].is_boolean()) c.enabled = cj["enabled"].get<bool>();
         else err(file, path, typeName + ".enabled", "expected true or false");
       }
-      Json fields = cj.contains("fields") ? cj["fields"] : Json::object();
+      Json fields = !cj.contains("fields") ? Json::object() : own ? std::move(cj["fields"]) : cj["fields"];
       checkFields(*type, fields, file, path);
-      c.layers.push_back({fields, base, file});
+      c.layers.push_back({std::move(fields), base, file});
       o.components.push_back(std::move(c));
     }
   }
 
   // One object of a file (or a prefab instance), with its children.
-  bool parseObject(const Json& j, ObjectDesc& o, int base, const std::string& file, const std::string& parentPath, int depth) {
+  bool parseObject(Json& j, ObjectDesc& o, int base, const std::string& file, const std::string& parentPath, int depth,
+                   bool own) {
     if (!j.is_object()) {
       err(file, parentPath, "", "an object entry must be a JSON object, found " + jsonTypeName(j));
       return false;
@@ -186,13 +189,13 @@ public:
       if (!keys.count(k)) err(file, path, k, "unknown key of an object");
     if (o.name.find('/') != std::string::npos) err(file, path, "name", "object names cannot contain '/'");
     applyCommon(j, o, file, path);
-    if (j.contains("components")) parseComponents(j["components"], o, base, file, path);
+    if (j.contains("components")) parseComponents(j["components"], o, base, file, path, own);
     if (j.contains("children")) {
       if (!j["children"].is_array()) err(file, path, "children", "expected an array");
       else
         for (auto& cj : j["children"]) {
           ObjectDesc child;
-          if (parseObject(cj, child, base, file, path, depth + 1)) o.children.push_back(std::move(child));
+          if (parseObject(cj, child, base, file, path, depth + 1, own)) o.children.push_back(std::move(child));
         }
     }
     if (j.contains("overrides")) {
@@ -227,7 +230,7 @@ public:
     }
     int instance = desc_.prefabInstances++;
     o.prefabInstance = instance;
-    return parseObject(cached->second, o, instance, label, parentPath, depth + 1);
+    return parseObject(cached->second, o, instance, label, parentPath, depth + 1, false);
   }
 
   void applyOverrides(const Json& ov, ObjectDesc& root, int base, const std::string& file, const std::string& rootPath) {
@@ -322,7 +325,7 @@ SceneDesc parseCollect(const std::string& text, const std::string& fileLabel, co
       } else {
         for (auto& oj : j["objects"]) {
           ObjectDesc o;
-          if (p.parseObject(oj, o, -1, fileLabel, "", 0)) desc.roots.push_back(std::move(o));
+          if (p.parseObject(oj, o, -1, fileLabel, "", 0, true)) desc.roots.push_back(std::move(o));
         }
       }
     }

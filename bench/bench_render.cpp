@@ -58,7 +58,7 @@ void BM_PrepareFrame2000(benchmark::State& state) {
   Renderer& r = engine.system<Renderer>();
   r.prepareFrame(1280, 720);
   for (auto _ : state) benchmark::DoNotOptimize(r.prepareFrame(1280, 720).instances.data());
-  state.counters["visible"] = double(r.stats().objects);
+  state.counters["objects"] = double(r.stats().objects);
   state.counters["instances"] = double(r.stats().instances);
   state.counters["drawCalls"] = double(r.stats().batches + r.stats().shadowBatches);
 }

@@ -244,6 +244,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
+    wo.hidden = !o.screenshot.empty();  // a screenshot needs no window on screen
     auto window = Window::create(engine, wo);
     if (!window) {
       std::cerr << "no window could be opened\n";

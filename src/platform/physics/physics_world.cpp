@@ -367,6 +367,30 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // The component's switches and mass, where they differ from what Bullet has.
+  void applyFlags(BodyRec& b, glm::vec3 g) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    if (rb.isKinematic != b.kinematic) {
+      // Bullet fixes groups and activation only when a body is added.
+      world.removeRigidBody(&body);
+      applyMass(b, body.getCollisionShape());
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      world.addRigidBody(&body);
+      applyGravity(b, g);
+      body.activate(true);
+    } else if (rb.mass != b.mass || rb.freezeRotation != b.freeze) {
+      applyMass(b, body.getCollisionShape());
+      body.activate(true);
+    }
+    if (rb.useGravity != b.gravity) {
+      applyGravity(b, g);
+      body.activate(true);
+    }
+    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) applyDamping(b);
+  }
+
   void applyDamping(BodyRec& b) {
     b.drag = b.rb->drag;
     b.angularDrag = b.rb->angularDrag;
@@ -744,24 +768,7 @@ void PhysicsWorld::syncBodies() {
     if (!b.poked && !b.kinematic && (i < from || i >= to) && !body.isActive()) continue;
     b.poked = false;
     Rigidbody& rb = *b.rb;
-    if (rb.isKinematic != b.kinematic) {
-      // Bullet fixes groups and activation only when a body is added.
-      m.world.removeRigidBody(&body);
-      m.applyMass(b, body.getCollisionShape());
-      body.setLinearVelocity(btVector3(0, 0, 0));
-      body.setAngularVelocity(btVector3(0, 0, 0));
-      m.world.addRigidBody(&body);
-      m.applyGravity(b, gravity_);
-      body.activate(true);
-    } else if (rb.mass != b.mass || rb.freezeRotation != b.freeze) {
-      m.applyMass(b, body.getCollisionShape());
-      body.activate(true);
-    }
-    if (rb.useGravity != b.gravity) {
-      m.applyGravity(b, gravity_);
-      body.activate(true);
-    }
-    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) m.applyDamping(b);
+    m.applyFlags(b, gravity_);
 
     glm::vec3 p;
     glm::quat q;
@@ -1191,7 +1198,12 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::poke() {
-  if (rec_) rec_->poked = true;
+  if (!rec_) return;
+  rec_->poked = true;
+  // Switched at once, so that a body made kinematic stops dead even while the game is paused
+  // (no ticks run then).
+  if (rec_->inWorld)
+    if (auto* w = worldOf(*this)) w->impl().applyFlags(*rec_, w->gravity());
 }
 void Rigidbody::addImpulse(glm::vec3 impulse) {
   if (!rec_) return;

@@ -13,8 +13,11 @@
 //   5. joints that carried more than their break force break
 //   6. contacts are compared with the last tick: new solid contacts are collisions, new trigger
 //      overlaps are entries, ended ones exits; particles move and test for hits
-//   7. the events are delivered, each inside the engine's guard, to every component of the
-//      objects involved (both sides of a contact hear it)
+//   7. the events are delivered, each inside the engine's guard, to every enabled component of
+//      the objects involved (both sides of a contact hear it): the collider's object, and its
+//      body's object when the body sits on a parent. The Contact names the other collider, its
+//      object and its nearest body; its normal points from the other toward the one who hears
+//      it, its relativeVelocity is the other's velocity less the hearer's.
 // Objects that are hidden or being destroyed take part in no contact. A collider that leaves
 // the world (hidden, disabled, destroyed) while inside a trigger makes the other side hear an
 // exit at once, while both objects still exist; it hears nothing itself.

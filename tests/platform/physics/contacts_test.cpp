@@ -107,13 +107,14 @@ TEST_F(Contacts, AnObjectHiddenOrDestroyedInTheSameStepGetsNoContact) {
     auto& groundProbe = ground.addComponent<ContactProbe>();
     auto& remover = ground.addComponent<RemoveOnCollision>();
     remover.destroy = destroy;
-    auto& bProbe = b.addComponent<ContactProbe>();
+    Strings bHeard;
+    b.addComponent<ContactProbe>().copyTo = &bHeard;
     a.addComponent<ContactProbe>();
     // Both land in the same tick; the ground hears `a` first (it was added first) and removes `b`.
     remover.victim = &b;
     runSeconds(e, 2.0);
     EXPECT_EQ(groundProbe.heard, Strings{"collide:a"}) << (destroy ? "destroyed" : "hidden");
-    EXPECT_TRUE(bProbe.heard.empty()) << (destroy ? "destroyed" : "hidden");
+    EXPECT_TRUE(bHeard.empty()) << (destroy ? "destroyed" : "hidden");
   }
 }
 

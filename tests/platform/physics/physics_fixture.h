@@ -17,6 +17,7 @@ namespace ys::test {
 class ContactProbe : public Component {
 public:
   std::vector<std::string> heard;
+  std::vector<std::string>* copyTo = nullptr;  // outlives the probe (an object destroyed in a test)
   std::vector<float> breakForces;
   std::vector<std::string> particleHits;
   Contact last;
@@ -34,6 +35,7 @@ private:
   void note(const char* kind, const Contact& c) {
     last = c;
     heard.push_back(std::string(kind) + ":" + c.object->tag());
+    if (copyTo) copyTo->push_back(heard.back());
   }
 };
 

@@ -198,6 +198,24 @@ TEST_F(Driving, AVehicleMadeKinematicStopsDeadAndResumesWhenMadeDynamic) {
   EXPECT_GT(up(), 0.99f);
 }
 
+TEST_F(Driving, PausingWithTheBodyKinematicStopsTheVehicleDeadForTheResume) {
+  SceneObject& v = load("truck");
+  runSeconds(engine, 0.5);
+  Input::setControl("gas", 1);
+  runSeconds(engine, 3.0);
+  ASSERT_GT(car().speed(), 20.0f);
+  Input::setControl("gas", 0);
+  // Pause: kinematic, then no ticks at all while the time scale is 0.
+  v.getComponent<Rigidbody>()->setKinematic(true);
+  engine.setTimeScale(0);
+  runFrames(engine, 30);
+  v.getComponent<Rigidbody>()->setKinematic(false);
+  engine.setTimeScale(1);
+  glm::vec3 resumed = v.transform().position();
+  runFrames(engine, 6);
+  EXPECT_LT(glm::length(v.transform().position() - resumed), 0.05f) << "it starts again from rest";
+}
+
 TEST_F(Driving, ALoadRestingOnTheForksRidesAlongWhenTheCarriageLiftsAndTheForkliftDrives) {
   SceneObject& v = load("forklift");
   runSeconds(engine, 1.0);

@@ -83,6 +83,9 @@ struct PairState {
   ColliderRec* a;
   ColliderRec* b;
   bool trigger;
+  // The two Bullet objects, refreshed whenever colliders are placed anew.
+  const btCollisionObject* oa;
+  const btCollisionObject* ob;
 };
 
 }  // namespace physics_detail
@@ -252,6 +255,13 @@ struct PhysicsWorld::Impl {
     b.inWorld = false;
     b.dirty = true;
     dirty = true;
+  }
+
+  void refreshPairs() {
+    for (auto& p : pairs) {
+      p.oa = p.a->obj;
+      p.ob = p.b->obj;
+    }
   }
 
   void unignore(ColliderRec& r) {
@@ -650,6 +660,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   }
   for (auto& b : m.bodies)
     if (b->root == r) b->root = b.get();
+  m.refreshPairs();
   for (auto& b : m.bodies)
     for (auto* o : b->ignoring)
       if (o == r->body.get()) b->body->setIgnoreCollisionCheck(o, false);
@@ -754,6 +765,7 @@ void PhysicsWorld::applyPending() {
   for (auto& c : m.colliders) c->near = Impl::nearestBodyRec(*c->c);
   for (auto& c : m.colliders)
     if (c->own && c->trigger) m.ignoreOwnVehicle(*c);
+  m.refreshPairs();
   m.dirty = false;
 }
 
@@ -886,15 +898,15 @@ void PhysicsWorld::collectContacts() {
     BodyRec* ra = Impl::rootOf(*h.a);
     if (ra && ra == Impl::rootOf(*h.b)) continue;  // parts of one vehicle
     bool trigger = h.a->trigger || h.b->trigger;
-    m.next.push_back({h.key, h.a, h.b, trigger});
+    m.next.push_back({h.key, h.a, h.b, trigger, h.a->obj, h.b->obj});
     if (!was) m.events.push_back({trigger ? Impl::Event::Enter : Impl::Event::Collide, h.a, h.b, h});
   }
   // Pairs of sleepers stand as they were.
   const size_t fresh = m.next.size();
   // (One being destroyed leaves them with an exit when it goes.)
-  auto asleep = [](const ColliderRec& c) { return c.obj && !c.obj->isActive(); };
+  auto asleep = [](const btCollisionObject* o) { return o && !o->isActive(); };
   for (auto& p : m.pairs)
-    if (asleep(*p.a) && asleep(*p.b)) m.next.push_back(p);
+    if (asleep(p.oa) && asleep(p.ob)) m.next.push_back(p);
   if (m.next.size() != fresh)
     std::inplace_merge(m.next.begin(), m.next.begin() + static_cast<long>(fresh), m.next.end(),
                        [](const PairState& x, const PairState& y) { return x.key < y.key; });

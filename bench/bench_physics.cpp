@@ -21,7 +21,7 @@ using namespace ys;
 
 // Counts what the game would hear, so that dispatch has listeners to call.
 class Listener : public Component {
-public:
+ public:
   static inline long heard = 0;
   void onCollision(const Contact&) override { ++heard; }
   void onTriggerEnter(const Contact&) override { ++heard; }

@@ -5,7 +5,7 @@ namespace ys {
 
 // A box of full extents `size` (scaled by the object's scale) around `center`.
 class BoxCollider : public Collider {
-public:
+ public:
   glm::vec3 size{1.0f};
   ShapeDesc shape() const override;
 };

@@ -5,7 +5,7 @@ namespace ys {
 
 // A capsule along `direction` (0 x, 1 y, 2 z); `height` includes both caps.
 class CapsuleCollider : public Collider {
-public:
+ public:
   float radius = 0.5f;
   float height = 2.0f;
   int direction = 1;

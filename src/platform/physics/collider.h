@@ -21,12 +21,12 @@ struct ShapeDesc {
   enum Kind { Box, Sphere, Capsule, Cylinder, Plane } kind = Box;
   glm::vec3 size{1.0f};  // box: full extents
   float radius = 0.5f;
-  float height = 2.0f;   // capsule: total height, caps included; cylinder: full height
-  int axis = 1;          // capsule and cylinder: 0 x, 1 y, 2 z
+  float height = 2.0f;  // capsule: total height, caps included; cylinder: full height
+  int axis = 1;         // capsule and cylinder: 0 x, 1 y, 2 z
 };
 
 class Collider : public Component {
-public:
+ public:
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // local offset of the shape
   float friction = 0.6f;
@@ -46,7 +46,7 @@ public:
 
   virtual ShapeDesc shape() const = 0;
 
-private:
+ private:
   friend class PhysicsWorld;
   physics_detail::ColliderRec* rec_ = nullptr;
 };

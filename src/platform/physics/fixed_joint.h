@@ -5,7 +5,7 @@ namespace ys {
 
 // Holds the two bodies in the pose they had when the joint was made.
 class FixedJoint : public Joint {
-protected:
+ protected:
   Kind kind() const override { return Kind::Fixed; }
 };
 

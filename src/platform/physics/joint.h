@@ -16,7 +16,7 @@ struct JointRec;
 }
 
 class Joint : public Component {
-public:
+ public:
   Ref<Rigidbody> connectedBody;
   float breakForce = std::numeric_limits<float>::infinity();
   float breakTorque = std::numeric_limits<float>::infinity();
@@ -31,11 +31,11 @@ public:
   float currentForce() const { return lastForce_; }
   float currentTorque() const { return lastTorque_; }
 
-protected:
+ protected:
   enum class Kind { Fixed, Hinge };
   virtual Kind kind() const = 0;
 
-private:
+ private:
   friend class PhysicsWorld;
   physics_detail::JointRec* rec_ = nullptr;
   bool broken_ = false;

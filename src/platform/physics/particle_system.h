@@ -5,7 +5,6 @@
 // and every component of the emitter's object hears onParticleCollision with the object hit.
 // The emitter's own vehicle (its topmost body and everything on it) is never hit.
 #include <glm/glm.hpp>
-
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -14,7 +13,7 @@
 namespace ys {
 
 class ParticleSystem : public Component {
-public:
+ public:
   float rate = 20.0f;
   glm::vec3 direction{0.0f, 0.0f, 1.0f};
   float speed = 10.0f;
@@ -43,7 +42,7 @@ public:
   const std::vector<Particle>& particles() const { return particles_; }
   int hitCount() const { return hits_; }
 
-private:
+ private:
   friend class PhysicsWorld;
   std::vector<Particle> particles_;
   float toEmit_ = 0.0f;

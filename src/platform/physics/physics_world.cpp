@@ -2,11 +2,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <glm/gtc/constants.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/constants.hpp>
 
 #include "platform/physics/bullet_bridge.h"
 #include "platform/physics/collider.h"
@@ -134,7 +133,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& d, glm::vec3 scale)
       if (axis == 2) return std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
       return std::make_unique<btCylinderShape>(btVector3(r, h, r));
     }
-    case ShapeDesc::Plane: return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+    case ShapeDesc::Plane:
+      return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
   }
   return nullptr;
 }
@@ -423,8 +423,10 @@ struct PhysicsWorld::Impl {
     btCollisionShape* shape = b.members.empty() ? static_cast<btCollisionShape*>(&b.empty) : compound.get();
     b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
-    if (b.members.empty()) b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    else b.body->setCollisionFlags(b.body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.members.empty())
+      b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    else
+      b.body->setCollisionFlags(b.body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (!b.members.empty()) {
       b.body->setFriction(b.members[0]->c->friction);
       b.body->setRestitution(b.members[0]->c->bounciness);
@@ -667,7 +669,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   rb.rec_ = nullptr;
   auto it = std::find_if(m.bodies.begin(), m.bodies.end(), [&](auto& u) { return u.get() == r; });
   if (it != m.bodies.end()) m.bodies.erase(it);
-  for (auto& b : m.bodies) b->ignoring.erase(std::remove(b->ignoring.begin(), b->ignoring.end(), nullptr), b->ignoring.end());
+  for (auto& b : m.bodies)
+    b->ignoring.erase(std::remove(b->ignoring.begin(), b->ignoring.end(), nullptr), b->ignoring.end());
   m.dirty = m.linksDirty = true;
 }
 
@@ -805,7 +808,8 @@ void PhysicsWorld::syncBodies() {
       if (b.hasAngular) body.setAngularVelocity(bt(b.angular));
       if (b.impulse != glm::vec3(0.0f)) body.applyCentralImpulse(bt(b.impulse));
       if (b.force != glm::vec3(0.0f)) body.applyCentralForce(bt(b.force));
-      if (b.hasVelocity || b.hasAngular || b.impulse != glm::vec3(0.0f) || b.force != glm::vec3(0.0f)) body.activate(true);
+      if (b.hasVelocity || b.hasAngular || b.impulse != glm::vec3(0.0f) || b.force != glm::vec3(0.0f))
+        body.activate(true);
     }
     b.hasVelocity = b.hasAngular = false;
     b.impulse = b.force = glm::vec3(0.0f);
@@ -873,7 +877,8 @@ void PhysicsWorld::collectContacts() {
         continue;
       }
       if (have) m.hits.push_back(cur);
-      cur = {pairKey(a->id, b->id), a, b, d, gl(pt.getPositionWorldOnB()), gl(pt.m_normalWorldOnB), pt.getAppliedImpulse()};
+      cur = {pairKey(a->id, b->id), a, b, d, gl(pt.getPositionWorldOnB()), gl(pt.m_normalWorldOnB),
+             pt.getAppliedImpulse()};
       have = true;
     }
     if (have) m.hits.push_back(cur);
@@ -932,7 +937,8 @@ void PhysicsWorld::stepParticles(double dt) {
       if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       if (!triggers && !o->hasContactResponse()) return false;
-      if (o->getUserIndex() == kBodyObject) return !root || static_cast<const BodyRec*>(o->getUserPointer())->root != root;
+      if (o->getUserIndex() == kBodyObject)
+        return !root || static_cast<const BodyRec*>(o->getUserPointer())->root != root;
       if (o->getUserIndex() == kColliderObject) {
         auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
         if (&c->c->gameObject() == emitter) return false;
@@ -1045,9 +1051,15 @@ void PhysicsWorld::deliverContact(const Ref<Collider>& receiver, const Contact& 
       Component* c = target->components()[i].get();
       if (!c->enabled()) continue;
       switch (hook) {
-        case ContactHook::Enter: Engine::guarded(c, "onTriggerEnter", [&] { c->onTriggerEnter(ct); }); break;
-        case ContactHook::Exit: Engine::guarded(c, "onTriggerExit", [&] { c->onTriggerExit(ct); }); break;
-        case ContactHook::Collide: Engine::guarded(c, "onCollision", [&] { c->onCollision(ct); }); break;
+        case ContactHook::Enter:
+          Engine::guarded(c, "onTriggerEnter", [&] { c->onTriggerEnter(ct); });
+          break;
+        case ContactHook::Exit:
+          Engine::guarded(c, "onTriggerExit", [&] { c->onTriggerExit(ct); });
+          break;
+        case ContactHook::Collide:
+          Engine::guarded(c, "onCollision", [&] { c->onCollision(ct); });
+          break;
       }
     }
   }
@@ -1108,7 +1120,8 @@ void PhysicsWorld::dispatch() {
     SceneObject& o = s->gameObject();
     for (size_t i = 0; i < o.components().size(); ++i) {
       Component* c = o.components()[i].get();
-      if (c->enabled() && hit && liveObject(*hit)) Engine::guarded(c, "onParticleCollision", [&] { c->onParticleCollision(*hit); });
+      if (c->enabled() && hit && liveObject(*hit))
+        Engine::guarded(c, "onParticleCollision", [&] { c->onParticleCollision(*hit); });
     }
   }
 }
@@ -1147,10 +1160,18 @@ uint64_t PhysicsWorld::stateHash() const {
   for (auto& b : impl_->bodies) {
     if (!b->inWorld) continue;
     const btTransform& t = b->body->getWorldTransform();
-    btScalar v[13] = {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(), t.getRotation().x(), t.getRotation().y(),
-                      t.getRotation().z(), t.getRotation().w(), b->body->getLinearVelocity().x(),
-                      b->body->getLinearVelocity().y(), b->body->getLinearVelocity().z(),
-                      b->body->getAngularVelocity().x(), b->body->getAngularVelocity().y(),
+    btScalar v[13] = {t.getOrigin().x(),
+                      t.getOrigin().y(),
+                      t.getOrigin().z(),
+                      t.getRotation().x(),
+                      t.getRotation().y(),
+                      t.getRotation().z(),
+                      t.getRotation().w(),
+                      b->body->getLinearVelocity().x(),
+                      b->body->getLinearVelocity().y(),
+                      b->body->getLinearVelocity().z(),
+                      b->body->getAngularVelocity().x(),
+                      b->body->getAngularVelocity().y(),
                       b->body->getAngularVelocity().z()};
     mix(v, sizeof v);
   }

@@ -21,10 +21,9 @@
 // Objects that are hidden or being destroyed take part in no contact. A collider that leaves
 // the world (hidden, disabled, destroyed) while inside a trigger makes the other side hear an
 // exit at once, while both objects still exist; it hears nothing itself.
-#include <glm/glm.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 
@@ -44,7 +43,7 @@ struct ColliderRec;
 
 // Parts of the platform that act inside each physics tick (the vehicle controller).
 class PhysicsStepListener {
-public:
+ public:
   virtual ~PhysicsStepListener() = default;
   virtual void beforePhysicsTick(double dt) = 0;
   virtual void afterPhysicsTick(double dt) = 0;
@@ -59,7 +58,7 @@ struct RaycastHit {
 };
 
 class PhysicsWorld : public EngineSystem {
-public:
+ public:
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
 
@@ -105,7 +104,7 @@ public:
   Impl& impl() { return *impl_; }
   static physics_detail::BodyRec* bodyRecOf(const Rigidbody& rb);
 
-private:
+ private:
   enum class ContactHook { Enter, Exit, Collide };
   std::pair<size_t, size_t> slice(size_t n) const;  // this tick's share of n
   void scanColliders();

@@ -15,7 +15,7 @@ struct BodyRec;
 }
 
 class Rigidbody : public Component {
-public:
+ public:
   float mass = 1.0f;
   float drag = 0.0f;          // linear damping, 0..1 per second
   float angularDrag = 0.05f;  // angular damping, 0..1 per second
@@ -60,7 +60,7 @@ public:
   bool isSleeping() const;
   void wakeUp();
 
-private:
+ private:
   friend class PhysicsWorld;
   void poke();
   physics_detail::BodyRec* rec_ = nullptr;

@@ -4,7 +4,7 @@
 namespace ys {
 
 class SphereCollider : public Collider {
-public:
+ public:
   float radius = 0.5f;
   ShapeDesc shape() const override;
 };

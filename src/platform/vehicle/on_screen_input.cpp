@@ -46,7 +46,8 @@ void OnScreenInput::input() {
   bool handbrake = Input::control("handbrake") > 0.5f;
   bool boost = Input::control("boost") > 0.5f;
   for (VehicleController* v : vehicles_)
-    if (v->controllable && !v->computerDriven && v->isActiveAndEnabled()) v->setInput(gas, brake, steer, handbrake, boost);
+    if (v->controllable && !v->computerDriven && v->isActiveAndEnabled())
+      v->setInput(gas, brake, steer, handbrake, boost);
 }
 
 }  // namespace ys

@@ -17,7 +17,7 @@ class VehicleController;
 class VehicleSettings;
 
 class OnScreenInput : public EngineSystem {
-public:
+ public:
   explicit OnScreenInput(Engine& engine) : engine_(engine) {}
   void input() override;
 
@@ -28,7 +28,7 @@ public:
   void add(VehicleController& v);
   void remove(VehicleController& v);
 
-private:
+ private:
   Engine& engine_;
   std::vector<VehicleController*> vehicles_;
   Ref<VehicleSettings> settings_;

@@ -8,7 +8,7 @@
 namespace ys {
 
 class VehicleCamera : public Component {
-public:
+ public:
   Ref<SceneObject> target;
   float height = 2.0f;
   float distance = 6.0f;
@@ -20,7 +20,7 @@ public:
   void setHeight(float h) { height = h; }
   void setDistance(float d) { distance = d; }
 
-private:
+ private:
   Ref<SceneObject> following_;
 };
 

@@ -20,7 +20,7 @@ btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 // Wheel rays that see neither triggers nor the vehicle itself (its chassis, its fork carriage,
 // the load it carries is another vehicle's business).
 class WheelRays : public btVehicleRaycaster {
-public:
+ public:
   WheelRays(btDiscreteDynamicsWorld& world, const Rigidbody& chassis) : world_(world), chassis_(chassis) {}
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
@@ -40,7 +40,7 @@ public:
     return const_cast<btCollisionObject*>(ray.m_collisionObject);
   }
 
-private:
+ private:
   btDiscreteDynamicsWorld& world_;
   const Rigidbody& chassis_;
 };
@@ -162,7 +162,7 @@ void VehicleController::build() {
       if (!w.get()) continue;
       btVector3 connection = bt(local + glm::vec3(0, suspensionRestLength, 0));
       btWheelInfo& info = rig->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                                  suspensionRestLength, wheelRadius, rig->tuning, front);
+                                                 suspensionRestLength, wheelRadius, rig->tuning, front);
       info.m_rollInfluence = rollInfluence;
       rig->wheels.push_back({w, rot, front});
     }
@@ -180,8 +180,10 @@ void VehicleController::beforePhysicsTick(double dt) {
   // A kinematic chassis stands still: nothing drives it.
   bool drive = !rb->isKinematic;
   if (drive != r.inWorld) {
-    if (drive) r.world->addVehicle(&v);
-    else r.world->removeVehicle(&v);
+    if (drive)
+      r.world->addVehicle(&v);
+    else
+      r.world->removeVehicle(&v);
     r.inWorld = drive;
   }
   if (!drive) {
@@ -203,18 +205,23 @@ void VehicleController::beforePhysicsTick(double dt) {
   float engineForce = 0, brakeForce = 0;
   const bool gas = gasInput > 0.01f, brake = brakeInput > 0.01f;
   if (gas) {
-    if (speed_ < -1.0f) brakeForce = maxBrakeForce * gasInput;
-    else engineForce = maxEngineForce * gasInput * boost * ease(speed_, top);
+    if (speed_ < -1.0f)
+      brakeForce = maxBrakeForce * gasInput;
+    else
+      engineForce = maxEngineForce * gasInput * boost * ease(speed_, top);
   }
   if (brake) {
-    if (speed_ > 1.0f) brakeForce = std::max(brakeForce, maxBrakeForce * brakeInput);
-    else if (!gas) engineForce = -maxEngineForce * brakeInput * ease(-speed_, reverseSpeed);
+    if (speed_ > 1.0f)
+      brakeForce = std::max(brakeForce, maxBrakeForce * brakeInput);
+    else if (!gas)
+      engineForce = -maxEngineForce * brakeInput * ease(-speed_, reverseSpeed);
   }
   if (!gas && !brake) {
     // Rolling to a stop, and held there (a resting vehicle would otherwise creep).
     brakeForce = std::abs(speed_) < 1.0f ? maxBrakeForce : 0.05f * maxBrakeForce;
   }
-  if (speed_ > top * 1.01f) brakeForce = std::max(brakeForce, maxBrakeForce * std::min(1.0f, (speed_ - top) / (0.1f * top)));
+  if (speed_ > top * 1.01f)
+    brakeForce = std::max(brakeForce, maxBrakeForce * std::min(1.0f, (speed_ - top) / (0.1f * top)));
   if (speed_ < -reverseSpeed * 1.01f && !gas) brakeForce = std::max(brakeForce, maxBrakeForce * 0.5f);
 
   float speedShare = std::min(1.0f, std::abs(speed_) / std::max(1.0f, top));
@@ -243,7 +250,8 @@ void VehicleController::afterPhysicsTick(double) {}
 int VehicleController::wheelsOnGround() const {
   if (!rig_ || !rig_->inWorld) return 0;
   int n = 0;
-  for (int i = 0; i < rig_->vehicle->getNumWheels(); ++i) n += rig_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+  for (int i = 0; i < rig_->vehicle->getNumWheels(); ++i)
+    n += rig_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
   return n;
 }
 

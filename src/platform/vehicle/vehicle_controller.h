@@ -18,14 +18,14 @@
 namespace ys {
 
 class VehicleController : public Component, public PhysicsStepListener {
-public:
+ public:
   std::vector<Ref<SceneObject>> frontWheels;  // steered
   std::vector<Ref<SceneObject>> rearWheels;   // with the handbrake
   bool frontDrive = false;
   bool rearDrive = true;
   float wheelRadius = 0.4f;
   float suspensionRestLength = 0.3f;
-  float suspensionTravel = 0.25f;   // m, either way
+  float suspensionTravel = 0.25f;     // m, either way
   float suspensionStiffness = 25.0f;  // per unit of chassis mass
   float dampingCompression = 2.0f;
   float dampingRelaxation = 3.0f;
@@ -64,7 +64,7 @@ public:
   void beforePhysicsTick(double dt) override;
   void afterPhysicsTick(double dt) override;
 
-private:
+ private:
   struct Rig;
   void build();
   void teardown();

@@ -9,7 +9,7 @@
 namespace ys {
 
 class VehicleSettings : public Component {
-public:
+ public:
   bool steeringWheel = false;
   std::string horizontalAxis = "Horizontal";
   std::string verticalAxis = "Vertical";

@@ -11,7 +11,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class Contacts : public ::testing::Test {
-protected:
+ protected:
   Engine engine;
 };
 
@@ -46,7 +46,7 @@ TEST_F(Contacts, AKinematicBodyMovedThroughATriggerEntersThenExits) {
 
 // A load that touches the ground zone while still a trigger is made solid and given a body.
 class TurnSolidOnGround : public Component {
-public:
+ public:
   void onTriggerEnter(const Contact& c) override {
     if (c.object->tag() != "groundZone") return;
     getComponent<BoxCollider>()->setTrigger(false);
@@ -75,8 +75,10 @@ TEST_F(Contacts, AColliderLeavingATriggerByHidingOrDestroyingIsHeardOnlyByTheTri
     auto& thingProbe = thing.addComponent<ContactProbe>();
     runFrames(e, 2);
     ASSERT_EQ(zoneProbe.heard, Strings{"enter:thing"});
-    if (destroy) e.destroy(thing);
-    else thing.setActive(false);
+    if (destroy)
+      e.destroy(thing);
+    else
+      thing.setActive(false);
     runFrames(e, 3);
     EXPECT_EQ(zoneProbe.heard, (Strings{"enter:thing", "exit:thing"})) << (destroy ? "destroyed" : "hidden");
     if (!destroy) {
@@ -87,13 +89,15 @@ TEST_F(Contacts, AColliderLeavingATriggerByHidingOrDestroyingIsHeardOnlyByTheTri
 
 // On the first collision it hears, hides or destroys the object named `victim`.
 class RemoveOnCollision : public Component {
-public:
+ public:
   SceneObject* victim = nullptr;
   bool destroy = false;
   void onCollision(const Contact&) override {
     if (!victim) return;
-    if (destroy) engine().destroy(*victim);
-    else victim->setActive(false);
+    if (destroy)
+      engine().destroy(*victim);
+    else
+      victim->setActive(false);
     victim = nullptr;
   }
 };

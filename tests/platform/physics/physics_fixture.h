@@ -15,7 +15,7 @@
 namespace ys::test {
 
 class ContactProbe : public Component {
-public:
+ public:
   std::vector<std::string> heard;
   std::vector<std::string>* copyTo = nullptr;  // outlives the probe (an object destroyed in a test)
   std::vector<float> breakForces;
@@ -31,7 +31,7 @@ public:
   }
   void onParticleCollision(SceneObject& other) override { particleHits.push_back(other.name()); }
 
-private:
+ private:
   void note(const char* kind, const Contact& c) {
     last = c;
     heard.push_back(std::string(kind) + ":" + c.object->tag());

@@ -20,7 +20,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class TagLog : public Component {
-public:
+ public:
   std::vector<std::string> heard;
   void onTriggerEnter(const Contact& c) override { heard.push_back("enter:" + c.object->tag()); }
   void onTriggerExit(const Contact& c) override { heard.push_back("exit:" + c.object->tag()); }
@@ -28,7 +28,7 @@ public:
 
 // A flat yard (or a slope of `slopeDegrees` rising along +z) with the prefab vehicle on it.
 class Driving : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Input::reset();
     OnScreenInput::setModeSource(nullptr);
@@ -43,8 +43,8 @@ protected:
       {"name": "ground", "tag": "ground", "rotation": [)" +
                        std::to_string(-slopeDegrees) + R"(, 0, 0], "components": [{"type": "GroundCollider"}]},
       {"name": "settings", "components": [{"type": "VehicleSettings"}]},
-      {"prefab": ")" + prefab + R"(", "name": "player", "position": [0, 0.4, 0]})" +
-                       extra + "]}";
+      {"prefab": ")" + prefab +
+                       R"(", "name": "player", "position": [0, 0.4, 0]})" + extra + "]}";
     engine.activateScene(parseSceneText(text, "yard.json", engine.contentDir()));
     return *engine.find("player");
   }
@@ -105,6 +105,23 @@ TEST_F(Driving, TheForkliftReachesAndHoldsItsTopSpeedAndTurnsUnderSteering) {
   before = heading();
   runSeconds(engine, 0.5);
   EXPECT_LT(heading(), before - 10.0f) << "and left the other way";
+}
+
+TEST_F(Driving, BoostRaisesTheTopSpeedAndTheHandbrakeStopsTheVehicle) {
+  load("forklift");
+  car().setTopSpeed(20);
+  runSeconds(engine, 0.5);
+  Input::setControl("gas", 1);
+  Input::setControl("boost", 1);
+  runSeconds(engine, 10.0);
+  EXPECT_GT(car().speed(), 20.0f * 1.2f) << "past the plain top speed";
+  EXPECT_LE(car().speed(), 20.0f * car().boostFactor * 1.01f);
+  Input::setControl("gas", 0);
+  Input::setControl("boost", 0);
+  Input::setControl("handbrake", 1);
+  runSeconds(engine, 3.0);
+  EXPECT_LT(std::abs(car().speed()), 1.0f);
+  EXPECT_GT(up(), 0.99f);
 }
 
 TEST_F(Driving, TheTruckClimbsAGentleSlopeAndHoldsStillOnItWithoutInput) {
@@ -259,7 +276,8 @@ TEST_F(Driving, TheChaseCameraSitsBehindAndAboveItsTargetAndHoldsStillWhilePause
   Input::setControl("gas", 1);
   runSeconds(engine, 3.0);
   glm::vec3 behind = v.transform().position() - v.transform().forward() * 20.0f;
-  EXPECT_LT(glm::length(glm::vec2(cam.transform().position().x, cam.transform().position().z) - glm::vec2(behind.x, behind.z)),
+  EXPECT_LT(glm::length(glm::vec2(cam.transform().position().x, cam.transform().position().z) -
+                        glm::vec2(behind.x, behind.z)),
             6.0f)
       << "following with some lag";
   engine.setTimeScale(0);

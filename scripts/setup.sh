@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libbullet-dev libglm-dev libsqlite3-dev libcurl4-openssl-dev
-  libstb-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
+  libstb-dev nlohmann-json3-dev libsimdjson-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )

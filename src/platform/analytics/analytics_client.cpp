@@ -114,10 +114,11 @@ void AnalyticsClient::rewriteQueue() {
       return;
     }
   }
-  out_.close();
+  if (out_.is_open()) out_.close();
   std::error_code ec;
   std::filesystem::rename(tmp, file_, ec);
   if (ec) log::error("analytics: cannot replace '{}': {}", file_.string(), ec.message());
+  out_.clear();  // closing a stream that was never open leaves it failed
   out_.open(file_, std::ios::app);
 }
 

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -117,17 +120,34 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       std::cerr << "--opt " << kv << ": expected KEY=VALUE\n";
       return 2;
     }
+    if (!RunOptions::descriptions().count(k)) {
+      std::cerr << "--opt " << kv << ": no part of the game reads '" << k << "' (see --help for the keys)\n";
+      return 2;
+    }
     RunOptions::set(k, v);
+  }
+  if ((o.seconds && !(*o.seconds >= 0)) || (o.frames && *o.frames < 0)) {
+    std::cerr << "--seconds and --frames must be 0 or more\n";
+    return 2;
+  }
+  if (o.width < 1 || o.height < 1) {
+    std::cerr << "--width and --height must be at least 1\n";
+    return 2;
   }
   std::vector<std::pair<std::string, int>> storeValues;
   for (auto& kv : o.store) {
     std::string k, v;
     char* end = nullptr;
-    if (!splitKeyValue(kv, k, v) || v.empty() || (std::strtol(v.c_str(), &end, 10), *end != '\0')) {
-      std::cerr << "--store " << kv << ": expected KEY=VALUE with a whole number\n";
+    long long n = 0;
+    if (splitKeyValue(kv, k, v) && !v.empty()) {
+      errno = 0;
+      n = std::strtoll(v.c_str(), &end, 10);
+    }
+    if (v.empty() || !end || *end != '\0' || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) {
+      std::cerr << "--store " << kv << ": expected KEY=VALUE with a whole number (32 bits)\n";
       return 2;
     }
-    storeValues.emplace_back(k, static_cast<int>(std::strtol(v.c_str(), nullptr, 10)));
+    storeValues.emplace_back(k, static_cast<int>(n));
   }
 
   std::vector<ScriptAction> actions;

@@ -67,7 +67,7 @@ std::vector<ScriptAction> parseScript(const std::string& text, const std::string
     Json j;
     try {
       j = Json::parse(line);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax errors and numbers out of range alike
       throw ScriptError(where + ": not a JSON object (" + std::string(e.what()) + ")");
     }
     need(j.is_object(), where, "each line must be a JSON object");

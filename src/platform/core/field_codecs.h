@@ -4,6 +4,8 @@
 // (null for none), lists are arrays. Included by reflection.h.
 #include <glm/glm.hpp>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,9 +29,16 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v
     if (!j.is_number()) throw FieldError("expected a number, found " + jsonTypeName(j));
     if constexpr (std::is_integral_v<V>) {
       if (!j.is_number_integer()) throw FieldError("expected a whole number, found " + j.dump());
+      if (j.is_number_unsigned() ? j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<V>::max())
+                                 : (j.get<long long>() < static_cast<long long>(std::numeric_limits<V>::min()) ||
+                                    j.get<long long>() > static_cast<long long>(std::numeric_limits<V>::max())))
+        throw FieldError("the number " + j.dump() + " is out of range");
       v = static_cast<V>(j.get<long long>());
     } else {
-      v = static_cast<V>(j.get<double>());
+      double d = j.get<double>();
+      if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<V>::max()))
+        throw FieldError("the number " + j.dump() + " is out of range");
+      v = static_cast<V>(d);
     }
   }
   static Json write(const V& v) { return v; }
@@ -63,7 +72,10 @@ struct VecCodec {
                        (minCount == N ? "" : " to " + std::to_string(N)) + " numbers, found " + j.dump());
     for (size_t i = 0; i < j.size(); ++i) {
       if (!j[i].is_number()) throw FieldError("expected numbers in " + j.dump());
-      v[static_cast<int>(i)] = j[i].get<float>();
+      double d = j[i].get<double>();
+      if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw FieldError("the number " + j[i].dump() + " is out of range");
+      v[static_cast<int>(i)] = static_cast<float>(d);
     }
   }
   template <class V>

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,15 @@ void toFile(const std::filesystem::path& file) {
   if (s.file) s.file->flush();
   s.file.reset();
   if (file.empty()) return;
-  s.file = std::make_shared<spdlog::logger>("file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false));
+  try {
+    s.file = std::make_shared<spdlog::logger>("file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false));
+  } catch (const spdlog::spdlog_ex& e) {
+    // A data folder we cannot write to: the game still runs, logging to stderr only.
+    s.file.reset();
+    if (s.toStderr) std::fprintf(stderr, "[error] the log file '%s' cannot be written (%s); logging to stderr only\n",
+                                 file.string().c_str(), e.what());
+    return;
+  }
   s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
   s.file->flush_on(spdlog::level::info);
 }

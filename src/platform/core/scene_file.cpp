@@ -1,6 +1,10 @@
 #include "platform/core/scene_file.h"
 
+#include <simdjson.h>
+
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -60,52 +64,185 @@ bool readFile(const std::filesystem::path& file, std::string& out) {
   return true;
 }
 
+// A read-only view of one value of a parsed file. Scene files are parsed with simdjson (a
+// 5,000-object scene would spend most of its load building and freeing a full DOM otherwise);
+// the view offers the few calls the parser needs, and field values become Json only where a
+// component field reads them.
+class Node {
+public:
+  Node() = default;
+  explicit Node(simdjson::dom::element e) : e_(e), valid_(true) {}
+
+  bool is_null() const { return !valid_ || e_.is_null(); }
+  bool is_object() const { return valid_ && e_.is_object(); }
+  bool is_array() const { return valid_ && e_.is_array(); }
+  bool is_string() const { return valid_ && e_.is_string(); }
+  bool is_boolean() const { return valid_ && e_.is_bool(); }
+  bool is_number() const { return valid_ && e_.is_number(); }
+
+  bool contains(std::string_view key) const { return (*this)[key].valid_; }
+  Node operator[](std::string_view key) const {
+    simdjson::dom::object o;
+    simdjson::dom::element v;
+    if (valid_ && !e_.get(o) && !o.at_key(key).get(v)) return Node(v);
+    return {};
+  }
+  Node operator[](size_t i) const {
+    simdjson::dom::array a;
+    simdjson::dom::element v;
+    if (valid_ && !e_.get(a) && !a.at(i).get(v)) return Node(v);
+    return {};
+  }
+  size_t size() const {
+    simdjson::dom::array a;
+    simdjson::dom::object o;
+    if (valid_ && !e_.get(a)) return a.size();
+    if (valid_ && !e_.get(o)) return o.size();
+    return 0;
+  }
+  std::vector<Node> elements() const {
+    std::vector<Node> out;
+    simdjson::dom::array a;
+    if (valid_ && !e_.get(a))
+      for (simdjson::dom::element x : a) out.emplace_back(x);
+    return out;
+  }
+  std::vector<std::pair<std::string, Node>> items() const {
+    std::vector<std::pair<std::string, Node>> out;
+    simdjson::dom::object o;
+    if (valid_ && !e_.get(o))
+      for (auto f : o) out.emplace_back(std::string(f.key), Node(f.value));
+    return out;
+  }
+  std::string string() const {
+    std::string_view v;
+    return valid_ && !e_.get(v) ? std::string(v) : std::string();
+  }
+  bool boolean() const {
+    bool b = false;
+    return valid_ && !e_.get(b) && b;
+  }
+  double number() const {
+    int64_t i;
+    uint64_t u;
+    double d;
+    if (!valid_) return 0.0;
+    if (!e_.get(i)) return static_cast<double>(i);
+    if (!e_.get(u)) return static_cast<double>(u);
+    if (!e_.get(d)) return d;
+    return 0.0;
+  }
+  std::string dump() const { return valid_ ? simdjson::minify(e_) : std::string("null"); }
+
+  Json toJson() const {
+    if (!valid_) return nullptr;
+    simdjson::dom::array a;
+    simdjson::dom::object o;
+    std::string_view str;
+    int64_t i;
+    uint64_t u;
+    double d;
+    bool b;
+    if (!e_.get(o)) {
+      Json out = Json::object();
+      for (auto f : o) out.emplace(std::string(f.key), Node(f.value).toJson());
+      return out;
+    }
+    if (!e_.get(a)) {
+      Json out = Json::array();
+      for (simdjson::dom::element x : a) out.push_back(Node(x).toJson());
+      return out;
+    }
+    if (!e_.get(str)) return std::string(str);
+    if (!e_.get(i)) return i;
+    if (!e_.get(u)) return u;
+    if (!e_.get(d)) return d;
+    if (!e_.get(b)) return b;
+    return nullptr;
+  }
+
+private:
+  simdjson::dom::element e_;
+  bool valid_ = false;
+};
+
+std::string nodeTypeName(const Node& j) {
+  if (j.is_null()) return "null";
+  if (j.is_boolean()) return "a boolean (" + j.dump() + ")";
+  if (j.is_string()) return "a text (" + j.dump() + ")";
+  if (j.is_array()) return "an array";
+  if (j.is_object()) return "an object";
+  return "a number (" + j.dump() + ")";
+}
+
+// A parsed file: its own parser (a simdjson parser owns the document it parsed last).
+struct Document {
+  simdjson::dom::parser parser;
+  simdjson::padded_string text;
+  Node root;
+};
+
 class Parser {
 public:
   Parser(std::filesystem::path contentDir, SceneDesc& desc) : contentDir_(std::move(contentDir)), desc_(desc) {}
 
   std::vector<SceneError> errors;
 
-  bool parseJson(const std::string& text, const std::string& file, Json& out) {
-    try {
-      out = Json::parse(text);
+  bool parseJson(const std::string& text, const std::string& file, Document& doc) {
+    doc.text = simdjson::padded_string(text);
+    simdjson::dom::element root;
+    auto failure = doc.parser.parse(doc.text).get(root);
+    if (!failure) {
+      doc.root = Node(root);
       return true;
+    }
+    // The slower parser says where the text goes wrong.
+    try {
+      [[maybe_unused]] Json unused = Json::parse(text);
+      errors.push_back({file, "", "", std::string("not valid JSON: ") + simdjson::error_message(failure)});
     } catch (const Json::parse_error& e) {
       std::string msg = e.what();
       size_t p = msg.find("syntax error");
       errors.push_back({file, "", "", "not valid JSON at " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " +
                                           (p == std::string::npos ? msg : msg.substr(p))});
-      return false;
+    } catch (const Json::exception& e) {  // a number out of range, say
+      errors.push_back({file, "", "", std::string("not valid JSON: ") + e.what()});
     }
+    return false;
   }
 
   void err(const std::string& file, const std::string& path, const std::string& field, const std::string& msg) {
     errors.push_back({file, path, field, msg});
   }
 
-  bool readVec3(const Json& j, const char* key, glm::vec3& v, const std::string& file, const std::string& path) {
+  bool readVec3(const Node& j, const char* key, glm::vec3& v, const std::string& file, const std::string& path) {
     if (!j.contains(key)) return false;
-    const Json& a = j[key];
-    if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() || !a[2].is_number()) {
+    const Node a = j[key];
+    if (!a.is_array() || a.size() != 3 || !a[size_t{0}].is_number() || !a[1].is_number() || !a[2].is_number()) {
       err(file, path, key, "expected an array of 3 numbers, found " + a.dump());
       return false;
     }
-    v = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+    for (size_t i = 0; i < 3; ++i)
+      if (!(std::abs(a[i].number()) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        err(file, path, key, "the number " + a[i].dump() + " is out of range");
+        return false;
+      }
+    v = {static_cast<float>(a[size_t{0}].number()), static_cast<float>(a[1].number()), static_cast<float>(a[2].number())};
     return true;
   }
 
   // Applies the object-level keys shared by objects, prefab instances and overrides.
-  void applyCommon(const Json& j, ObjectDesc& o, const std::string& file, const std::string& path) {
+  void applyCommon(const Node& j, ObjectDesc& o, const std::string& file, const std::string& path) {
     if (j.contains("tag")) {
-      if (j["tag"].is_string()) o.tag = j["tag"].get<std::string>();
-      else err(file, path, "tag", "expected a text, found " + jsonTypeName(j["tag"]));
+      if (j["tag"].is_string()) o.tag = j["tag"].string();
+      else err(file, path, "tag", "expected a text, found " + nodeTypeName(j["tag"]));
     }
     if (j.contains("active")) {
-      if (j["active"].is_boolean()) o.active = j["active"].get<bool>();
-      else err(file, path, "active", "expected true or false, found " + jsonTypeName(j["active"]));
+      if (j["active"].is_boolean()) o.active = j["active"].boolean();
+      else err(file, path, "active", "expected true or false, found " + nodeTypeName(j["active"]));
     }
     if (j.contains("survivesLoads")) {
-      if (j["survivesLoads"].is_boolean()) o.survivesLoads = j["survivesLoads"].get<bool>();
+      if (j["survivesLoads"].is_boolean()) o.survivesLoads = j["survivesLoads"].boolean();
       else err(file, path, "survivesLoads", "expected true or false");
     }
     readVec3(j, "position", o.position, file, path);
@@ -113,28 +250,26 @@ public:
     readVec3(j, "scale", o.scale, file, path);
   }
 
-  void checkFields(const TypeInfo& type, const Json& fields, const std::string& file, const std::string& path) {
+  void checkFields(const TypeInfo& type, const Node& fields, const std::string& file, const std::string& path) {
     if (!fields.is_object()) {
-      err(file, path, type.name, "\"fields\" must be an object, found " + jsonTypeName(fields));
+      err(file, path, type.name, "\"fields\" must be an object, found " + nodeTypeName(fields));
       return;
     }
     for (auto& [k, v] : fields.items())
       if (!type.field(k)) err(file, path, type.name + "." + k, "unknown field of " + type.name);
   }
 
-  // `own`: the JSON belongs to this parse (a scene file), so field values move out of it
-  // instead of being copied; prefab JSON is shared between instances and is copied.
-  void parseComponents(Json& list, ObjectDesc& o, int base, const std::string& file, const std::string& path, bool own) {
+  void parseComponents(const Node& list, ObjectDesc& o, int base, const std::string& file, const std::string& path) {
     if (!list.is_array()) {
-      err(file, path, "components", "expected an array, found " + jsonTypeName(list));
+      err(file, path, "components", "expected an array, found " + nodeTypeName(list));
       return;
     }
-    for (auto& cj : list) {
+    for (const Node& cj : list.elements()) {
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
         err(file, path, "components", "each component needs a \"type\" name");
         continue;
       }
-      std::string typeName = cj["type"].get<std::string>();
+      std::string typeName = cj["type"].string();
       for (auto& [k, v] : cj.items())
         if (k != "type" && k != "enabled" && k != "fields") err(file, path, typeName, "unknown key '" + k + "' (type, enabled, fields)");
       const TypeInfo* type = TypeRegistry::instance().find(typeName);
@@ -145,21 +280,25 @@ public:
       ComponentDesc c;
       c.type = typeName;
       if (cj.contains("enabled")) {
-        if (cj["enabled"].is_boolean()) c.enabled = cj["enabled"].get<bool>();
+        if (cj["enabled"].is_boolean()) c.enabled = cj["enabled"].boolean();
         else err(file, path, typeName + ".enabled", "expected true or false");
       }
-      Json fields = !cj.contains("fields") ? Json::object() : own ? std::move(cj["fields"]) : cj["fields"];
-      checkFields(*type, fields, file, path);
-      c.layers.push_back({std::move(fields), base, file});
+      if (cj.contains("fields")) {
+        Node fields = cj["fields"];
+        checkFields(*type, fields, file, path);
+        c.layers.push_back({fields.is_object() ? fields.toJson() : Json::object(), base, file});
+      } else {
+        c.layers.push_back({Json::object(), base, file});
+      }
       o.components.push_back(std::move(c));
     }
   }
 
   // One object of a file (or a prefab instance), with its children.
-  bool parseObject(Json& j, ObjectDesc& o, int base, const std::string& file, const std::string& parentPath, int depth,
-                   bool own) {
+  bool parseObject(const Node& j, ObjectDesc& o, int base, const std::string& file, const std::string& parentPath,
+                   int depth) {
     if (!j.is_object()) {
-      err(file, parentPath, "", "an object entry must be a JSON object, found " + jsonTypeName(j));
+      err(file, parentPath, "", "an object entry must be a JSON object, found " + nodeTypeName(j));
       return false;
     }
     if (depth > 64) {
@@ -168,13 +307,13 @@ public:
     }
     static const std::set<std::string> keys = {"name", "tag", "active", "survivesLoads", "position", "rotation", "scale",
                                                "components", "children", "prefab", "overrides"};
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string();
+    std::string name = j["name"].is_string() ? j["name"].string() : std::string();
     if (j.contains("prefab")) {
       if (!j["prefab"].is_string()) {
         err(file, parentPath, "prefab", "expected a prefab name");
         return false;
       }
-      if (!instantiatePrefab(j["prefab"].get<std::string>(), o, file, parentPath, depth)) return false;
+      if (!instantiatePrefab(j["prefab"].string(), o, file, parentPath, depth)) return false;
       if (!name.empty()) o.name = name;
     } else {
       if (name.empty()) {
@@ -189,13 +328,13 @@ public:
       if (!keys.count(k)) err(file, path, k, "unknown key of an object");
     if (o.name.find('/') != std::string::npos) err(file, path, "name", "object names cannot contain '/'");
     applyCommon(j, o, file, path);
-    if (j.contains("components")) parseComponents(j["components"], o, base, file, path, own);
+    if (j.contains("components")) parseComponents(j["components"], o, base, file, path);
     if (j.contains("children")) {
       if (!j["children"].is_array()) err(file, path, "children", "expected an array");
       else
-        for (auto& cj : j["children"]) {
+        for (const Node& cj : j["children"].elements()) {
           ObjectDesc child;
-          if (parseObject(cj, child, base, file, path, depth + 1, own)) o.children.push_back(std::move(child));
+          if (parseObject(cj, child, base, file, path, depth + 1)) o.children.push_back(std::move(child));
         }
     }
     if (j.contains("overrides")) {
@@ -213,27 +352,28 @@ public:
     }
     std::filesystem::path pf = contentDir_ / "prefabs" / (name + ".json");
     std::string label = "prefabs/" + name + ".json";
-    auto cached = prefabJson_.find(name);
-    if (cached == prefabJson_.end()) {
+    auto cached = prefabs_.find(name);
+    if (cached == prefabs_.end()) {
       std::string text;
-      Json pj;
+      auto doc = std::make_unique<Document>();
       if (!readFile(pf, text)) {
         err(file, parentPath, "prefab", "prefab '" + name + "' not found (" + pf.string() + ")");
         return false;
       }
-      if (!parseJson(text, label, pj)) return false;
-      cached = prefabJson_.emplace(name, std::move(pj)).first;
+      if (!parseJson(text, label, *doc)) return false;
+      cached = prefabs_.emplace(name, std::move(doc)).first;
     }
-    if (!cached->second.is_object()) {
+    const Node& root = cached->second->root;
+    if (!root.is_object()) {
       err(label, "", "", "a prefab file holds one object");
       return false;
     }
     int instance = desc_.prefabInstances++;
     o.prefabInstance = instance;
-    return parseObject(cached->second, o, instance, label, parentPath, depth + 1, false);
+    return parseObject(root, o, instance, label, parentPath, depth + 1);
   }
 
-  void applyOverrides(const Json& ov, ObjectDesc& root, int base, const std::string& file, const std::string& rootPath) {
+  void applyOverrides(const Node& ov, ObjectDesc& root, int base, const std::string& file, const std::string& rootPath) {
     if (!ov.is_object()) {
       err(file, rootPath, "overrides", "expected an object of relative path to changes");
       return;
@@ -266,10 +406,10 @@ public:
         if (k != "tag" && k != "active" && k != "position" && k != "rotation" && k != "scale" && k != "components" &&
             k != "name")
           err(file, path, k, "unknown override key");
-      if (change.contains("name") && change["name"].is_string()) target->name = change["name"].get<std::string>();
+      if (change["name"].is_string()) target->name = change["name"].string();
       applyCommon(change, *target, file, path);
       if (!change.contains("components")) continue;
-      const Json& comps = change["components"];
+      const Node comps = change["components"];
       if (!comps.is_object()) {
         err(file, path, "components", "expected an object of component type to fields");
         continue;
@@ -291,7 +431,7 @@ public:
           target->components.push_back(ComponentDesc{typeName, std::nullopt, {}});
           c = &target->components.back();
         }
-        c->layers.push_back({fields, base, file});
+        c->layers.push_back({fields.is_object() ? fields.toJson() : Json::object(), base, file});
       }
     }
   }
@@ -299,7 +439,7 @@ public:
 private:
   std::filesystem::path contentDir_;
   SceneDesc& desc_;
-  std::map<std::string, Json> prefabJson_;
+  std::map<std::string, std::unique_ptr<Document>> prefabs_;
 };
 
 }  // namespace
@@ -311,21 +451,21 @@ SceneDesc parseCollect(const std::string& text, const std::string& fileLabel, co
   SceneDesc desc;
   desc.file = fileLabel;
   Parser p(contentDir, desc);
-  Json j;
-  if (p.parseJson(text, fileLabel, j)) {
+  Document doc;
+  if (p.parseJson(text, fileLabel, doc)) {
+    const Node& j = doc.root;
     if (!j.is_object()) {
       p.err(fileLabel, "", "", "a scene file holds an object with \"name\" and \"objects\"");
     } else {
       for (auto& [k, v] : j.items())
         if (k != "name" && k != "objects") p.err(fileLabel, "", k, "unknown key of a scene");
-      desc.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
-                                                              : std::filesystem::path(fileLabel).stem().string();
+      desc.name = j["name"].is_string() ? j["name"].string() : std::filesystem::path(fileLabel).stem().string();
       if (!j.contains("objects") || !j["objects"].is_array()) {
         p.err(fileLabel, "", "objects", "a scene needs an \"objects\" array");
       } else {
-        for (auto& oj : j["objects"]) {
+        for (const Node& oj : j["objects"].elements()) {
           ObjectDesc o;
-          if (p.parseObject(oj, o, -1, fileLabel, "", 0, true)) desc.roots.push_back(std::move(o));
+          if (p.parseObject(oj, o, -1, fileLabel, "", 0)) desc.roots.push_back(std::move(o));
         }
       }
     }

@@ -31,7 +31,18 @@ SettingsStore::SettingsStore() = default;
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
   std::error_code ec;
   if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
-  if (!openFile()) {
+  Opened opened = openFile();
+  if (opened == Opened::Unavailable) {
+    // Not corrupt, only not writable here: read what it holds, and say that saving will fail.
+    db_.reset();
+    readOnly_ = true;
+    if (loadReadOnly())
+      log::error("settings store '{}' cannot be written; progress is read but changes will not be saved", file_.string());
+    else
+      log::error("settings store '{}' cannot be opened; the game runs with an empty store that is not saved", file_.string());
+    return;
+  }
+  if (opened == Opened::NotADatabase) {
     // The file is not a store we can read: keep it aside and start empty.
     db_.reset();
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -62,9 +73,10 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
     log::error("settings store '{}' is corrupt or not a database; kept as '{}', starting with an empty store",
                file_.string(), aside.string());
     values_.clear();
-    if (!openFile()) {
+    if (openFile() != Opened::Ok) {
       log::error("settings store '{}' cannot be created; changes will not be saved", file_.string());
       db_.reset();
+      readOnly_ = true;
     }
   }
 }
@@ -73,28 +85,31 @@ SettingsStore::~SettingsStore() {
   if (g_current == this) g_current = nullptr;
 }
 
-bool SettingsStore::openFile() {
+namespace {
+bool corruptCode(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
+}
+}  // namespace
+
+SettingsStore::Opened SettingsStore::openFile() {
   db_ = std::make_unique<Db>();
-  if (sqlite3_open_v2(file_.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    log::error("settings store '{}': {}", file_.string(), db_->db ? sqlite3_errmsg(db_->db) : "cannot open");
-    return false;
-  }
+  auto failed = [&](int rc, const char* what) {
+    log::error("settings store '{}': {}", file_.string(), what);
+    return corruptCode(rc) ? Opened::NotADatabase : Opened::Unavailable;
+  };
+  if (sqlite3_open_v2(file_.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    return failed(db_->db ? sqlite3_extended_errcode(db_->db) : SQLITE_CANTOPEN, db_->db ? sqlite3_errmsg(db_->db) : "cannot open");
   sqlite3_busy_timeout(db_->db, 2000);
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=FULL;"
       "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL) STRICT, WITHOUT ROWID;";
-  char* err = nullptr;
-  if (sqlite3_exec(db_->db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-    log::error("settings store '{}': {}", file_.string(), err ? err : "setup failed");
-    sqlite3_free(err);
-    return false;
-  }
+  if (int rc = sqlite3_exec(db_->db, setup, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    return failed(sqlite3_extended_errcode(db_->db), sqlite3_errmsg(db_->db));
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_->db, "SELECT key, value FROM settings", -1, &st, nullptr) != SQLITE_OK) {
-    log::error("settings store '{}': {}", file_.string(), sqlite3_errmsg(db_->db));
-    return false;
-  }
+  if (sqlite3_prepare_v2(db_->db, "SELECT key, value FROM settings", -1, &st, nullptr) != SQLITE_OK)
+    return failed(sqlite3_extended_errcode(db_->db), sqlite3_errmsg(db_->db));
   std::map<std::string, int, std::less<>> loaded;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -102,11 +117,24 @@ bool SettingsStore::openFile() {
     loaded[k ? reinterpret_cast<const char*>(k) : ""] = static_cast<int>(sqlite3_column_int64(st, 1));
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) {
-    log::error("settings store '{}': {}", file_.string(), sqlite3_errmsg(db_->db));
-    return false;
-  }
+  if (rc != SQLITE_DONE) return failed(sqlite3_extended_errcode(db_->db), sqlite3_errmsg(db_->db));
   values_ = std::move(loaded);
+  return Opened::Ok;
+}
+
+bool SettingsStore::loadReadOnly() {
+  if (!std::filesystem::exists(file_)) return false;
+  Db ro;
+  // Immutable: no journal or WAL side files, which a read-only folder could not hold.
+  std::string uri = "file:" + file_.string() + "?immutable=1";
+  if (sqlite3_open_v2(uri.c_str(), &ro.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) return false;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(ro.db, "SELECT key, value FROM settings", -1, &st, nullptr) != SQLITE_OK) return false;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* k = sqlite3_column_text(st, 0);
+    values_[k ? reinterpret_cast<const char*>(k) : ""] = static_cast<int>(sqlite3_column_int64(st, 1));
+  }
+  sqlite3_finalize(st);
   return true;
 }
 
@@ -135,14 +163,18 @@ void SettingsStore::deleteKey(std::string_view key) {
 }
 
 bool SettingsStore::save() {
-  record({{"save", true}});
+  if (readOnly_ || (!file_.empty() && (!db_ || !db_->db))) {
+    log::error("settings store '{}' cannot be written; the changes are kept for this run only", file_.string());
+    return false;
+  }
   if (!db_ || !db_->db) {
-    // In memory only (tests, or a store that could not be created).
+    // In memory only (tests).
     for (auto& [k, v] : pending_) values_[k] = v;
     for (auto& [k, d] : deleted_) values_.erase(k);
     pending_.clear();
     deleted_.clear();
-    return file_.empty();
+    record({{"save", true}});
+    return true;
   }
   sqlite3* db = db_->db;
   auto fail = [&](const char* what) {
@@ -180,6 +212,7 @@ bool SettingsStore::save() {
   for (auto& [k, d] : deleted_) values_.erase(k);
   pending_.clear();
   deleted_.clear();
+  record({{"save", true}});  // what the disk now holds
   return true;
 }
 

@@ -3,7 +3,8 @@
 // Writes are held in memory until save() (or quit) and a save is one transaction, so a kill at
 // any moment leaves the file as it was before or after the whole save. A file that is corrupt
 // or not a database is moved aside (kept, never deleted), the error is logged, and the game
-// starts with an empty store. Main thread only.
+// starts with an empty store. A store that can be read but not written (a read-only folder) is
+// read, and its saves fail with an error. Main thread only.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,13 +43,16 @@ public:
 
 private:
   struct Db;
-  bool openFile();
+  enum class Opened { Ok, NotADatabase, Unavailable };
+  Opened openFile();
+  bool loadReadOnly();
   std::filesystem::path file_;
   std::unique_ptr<Db> db_;
   std::map<std::string, int, std::less<>> values_;
   std::map<std::string, int, std::less<>> pending_;
   std::map<std::string, bool, std::less<>> deleted_;
   std::optional<std::filesystem::path> movedAside_;
+  bool readOnly_ = false;  // readable but not writable here: progress is read, saves fail
 };
 
 }  // namespace ys

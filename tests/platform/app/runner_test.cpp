@@ -93,6 +93,9 @@ TEST_F(Runner, BadOptionsAndScriptsAreRefusedNamingWhatIsWrong) {
       {"--frames nine", "--frames"},
       {"--frobnicate", "frobnicate"},
       {"--store unlockedLevels", "--store unlockedLevels: expected KEY=VALUE with a whole number"},
+      {"--store unlockedLevels=99999999999", "with a whole number (32 bits)"},
+      {"--opt ads.primary.fil=0", "no part of the game reads 'ads.primary.fil'"},
+      {"--seconds -5", "must be 0 or more"},
       {"--scene Nowhere", "--scene Nowhere: not in the scene list"},
       {"--script " + file("bad1.jsonl", "{\"at\": 1, \"do\": \"click\", \"path\": \"a\"}\n{\"at\": 2, \"do\": \"fly\"}\n"),
        "bad1.jsonl line 2: unknown action \"fly\""},
@@ -101,9 +104,10 @@ TEST_F(Runner, BadOptionsAndScriptsAreRefusedNamingWhatIsWrong) {
       {"--script " + file("bad3.jsonl", "{\"at\": 1, \"do\": \"call\", \"component\": \"DemoClock\", \"op\": \"rnig\"}\n"),
        "line 1: unknown operation 'rnig' of DemoClock"},
       {"--script " + file("bad4.jsonl", "not json\n"), "bad4.jsonl line 1: not a JSON object"},
+      {"--script " + file("bad5.jsonl", "{\"at\": 1e400, \"do\": \"quit\"}\n"), "bad5.jsonl line 1: not a JSON object"},
   };
   for (const Case& c : cases) {
-    Outcome r = run(headless() + " --frames 2 " + c.args);
+    Outcome r = run(headless() + (c.args.find("--seconds") == std::string::npos ? " --frames 2 " : " ") + c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
   }

@@ -124,6 +124,12 @@ TEST_F(SceneFiles, EveryErrorNamesFileObjectAndField) {
       {R"({"objects": [{"name": "a", "position": [1, 2]}]})", "a", "position", "expected an array of 3 numbers"},
       {R"({"objects": [{"name": "a", "colour": "red"}]})", "a", "colour", "unknown key of an object"},
       {"{\"objects\": [\n  {\"name\": \"a\",}\n]}", "", "", "not valid JSON at line 2"},
+      {R"({"objects": [{"name": "a", "position": [1e39, 0, 0]}]})", "a", "position", "is out of range"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"speed": 1e39}}]}]})", "a", "Wired.speed",
+       "is out of range"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"count": 99999999999}}]}]})", "a",
+       "Wired.count", "the number 99999999999 is out of range"},
+      {R"({"objects": [{"name": "a", "scale": [1e400, 1, 1]}]})", "", "", "not valid JSON"},
   };
   for (const Case& c : cases) {
     auto errors = errorsOf(c.scene);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,43 @@ TEST_F(Store, AKillDuringASaveLeavesEachSaveWholeOrNotAtAll) {
     lastGen = gen;
   }
   EXPECT_GT(lastGen, 6) << "the children got to save";
+}
+
+}  // namespace
+}  // namespace ys
+
+namespace ys {
+namespace {
+
+// A store in a folder the game may read but not write (as an unprivileged user): its progress
+// is read, nothing is moved aside, and saving fails instead of pretending.
+TEST_F(Store, AReadOnlyStoreIsReadAndItsSavesFail) {
+  {
+    SettingsStore s(file);
+    s.setInt("unlockedLevels", 5);
+    ASSERT_TRUE(s.save());
+  }
+  chmod(file.c_str(), 0444);
+  chmod(dir.c_str(), 0555);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    SettingsStore s(file);
+    if (s.movedAside()) _exit(11);
+    if (s.getInt("unlockedLevels") != 5) _exit(12);
+    s.setInt("unlockedLevels", 6);
+    if (s.save()) _exit(13);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(dir.c_str(), 0755);
+  chmod(file.c_str(), 0644);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: moved aside, 12: not read, 13: save claimed";
+  SettingsStore after(file);
+  EXPECT_EQ(after.getInt("unlockedLevels"), 5);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
+#include "monetisation/velmo_ad_handler.h"
 #include "platform/vehicle/on_screen_input.h"
 #include "state/game_constants.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   hooks.beforeFirstScene = [&level](ys::Engine&) {
     if (level > 0) ys::GameConstants::activeLevel = level;
     ys::OnScreenInput::setModeSource([] { return ys::GameConstants::activeMode; });
+    // The ad facade's one-time start-up: among other things it reports the game's exit.
+    ys::VelmoAdHandler::RunOnStart();
   };
   return ys::runApp(argc, argv, hooks);
 }

@@ -62,10 +62,11 @@ def hold(name, anchor, pos, size, control, text):
             "children": [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text=text, fontSize=22, alignment="MiddleCenter")]}]}
 
 
-def panel(name, title, buttons, extra_children=()):
+def panel(name, title, buttons, extra_children=(), box=None):
+    area = rect((0.5, 0.5), (0.5, 0.5), (0, 0), box) if box else rect((0, 0), (1, 1))
     return {"name": name, "active": False,
-            "components": [rect((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.72])],
-            "children": [label("title", title, (0.5, 0.5), (0, 200), (900, 80), font=48, bold=True)] + list(extra_children) + buttons}
+            "components": [area, comp("Image", color=[0.05, 0.08, 0.15, 0.95] if box else [0, 0, 0, 0.72])],
+            "children": [label("title", title, (0.5, 0.5) if not box else (0.5, 1), (0, 200) if not box else (0, -60), (900, 80), font=48, bold=True)] + list(extra_children) + buttons}
 
 
 GPM = "gpm"
@@ -81,18 +82,22 @@ def in_level_canvas():
         button("pauseBtn", top_right, (-60, -60), (90, 90), [bind(GPM, "GamePlayManager", "pauseGame")], text="II"),
         button("changeCameraBtn", top_right, (-160, -60), (90, 90), [bind(GPM, "GamePlayManager", "changeCam")], text="CAM"),
         button("changeControlsBtn", top_right, (-260, -60), (90, 90), [bind(GPM, "GamePlayManager", "changeControls")],
-               sprite="textures/steering_buttons.png", text="CTRL"),
+               sprite="textures/steering_buttons.png"),
         button("sirenBtn", top_right, (-360, -60), (90, 90), [bind(GPM, "GamePlayManager", "toggleSiren")], text="SIREN"),
         {"name": "forkLifterSlider", "components": [rect((1, 0.5), (1, 0.5), (-80, 0), (100, 220)),
                                                     comp("Image", color=[1, 1, 1, 0.5]), comp("HoldButton", control="lift")],
          "children": [{"name": "label", "components": [rect((0, 0), (1, 1)), comp("Text", text="LIFT", fontSize=22, alignment="MiddleCenter")]}]},
-        hold("gasPedal", (1, 0), (-110, 110), (140, 160), "gas", "GAS"),
-        hold("brakePedal", (1, 0), (-270, 90), (140, 120), "brake", "BRAKE"),
-        hold("steerLeft", (0, 0), (110, 100), (150, 150), "steerLeft", "<"),
-        hold("steerRight", (0, 0), (280, 100), (150, 150), "steerRight", ">"),
-        hold("handbrakeBtn", (1, 0), (-430, 80), (120, 100), "handbrake", "HAND"),
-        {"name": "joystick", "active": True,
-         "components": [rect((0, 0), (0, 0), (195, 390), (220, 220)), comp("Image", color=[1, 1, 1, 0.25]),
+        {"name": "raceControls", "components": [rect((0, 0), (1, 1)), comp("ControlsByMode", raceControls="mainCanvas/raceControls",
+                                                                           joystickControls="mainCanvas/joystick")],
+         "children": [
+             hold("gasPedal", (1, 0), (-110, 110), (140, 160), "gas", "GAS"),
+             hold("brakePedal", (1, 0), (-270, 90), (140, 120), "brake", "BRAKE"),
+             hold("steerLeft", (0, 0), (110, 100), (150, 150), "steerLeft", "<"),
+             hold("steerRight", (0, 0), (280, 100), (150, 150), "steerRight", ">"),
+             hold("handbrakeBtn", (1, 0), (-430, 80), (120, 100), "handbrake", "HAND"),
+         ]},
+        {"name": "joystick", "active": False,
+         "components": [rect((0, 0), (0, 0), (190, 190), (260, 260)), comp("Image", color=[1, 1, 1, 0.25]),
                         comp("Joystick", horizontalAxis="Horizontal", verticalAxis="Vertical")]},
     ]}
 
@@ -109,15 +114,19 @@ def overlay_canvas():
          "children": hearts},
         label("arrowDistance", "", (0.5, 1), (0, -110), (400, 40), font=26),
         {"name": "dialogScript", "active": False,
-         "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (900, 300)), comp("Image", color=[0.05, 0.1, 0.2, 0.85]),
+         "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (1200, 300)), comp("Image", color=[0.05, 0.1, 0.2, 0.85]),
                         comp("DialogScript", dialogText="overlay/dialogScript/dialogText", gpm=GPM)],
          "children": [
-             {"name": "dialogText", "components": [rect((0, 0.3), (1, 1), (0, 0), (-40, 0)), comp("Text", text="", fontSize=34, alignment="MiddleCenter")]},
+             {"name": "dialogText", "components": [rect((0, 0.3), (1, 1), (0, 0), (-40, 0)), comp("Text", text="", fontSize=22, alignment="MiddleCenter")]},
              {"name": "box", "components": [comp("Animator")]},
              button("okBtn", (0.5, 0), (0, 60), (220, 70), [bind("overlay/dialogScript", "DialogScript", "hideObjBox")], text="OK"),
          ]},
+        # The overlay darkens while the animator's "start" is set and clears on "resume".
         {"name": "screenFader", "components": [comp("MyScreenFader", transitionTime=2.5), comp("Animator")],
-         "children": [{"name": "fade", "active": False, "components": [rect((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 1])]}]},
+         "children": [{"name": "fade", "active": False,
+                       "components": [rect((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0]),
+                                      comp("ParameterFade", animator="overlay/screenFader", graphic="overlay/screenFader/fade",
+                                           seconds=1.0)]}]},
     ]}
 
 
@@ -137,7 +146,8 @@ def panels_canvas():
         panel("confirmPanel", "LEAVE THE LEVEL?", [g("yesBtn", (-170, -60), "toMainMenu", "YES"),
                                                    g("noBtn", (170, -60), "toggleConfirmPanel", "NO", False)]),
         panel("rateUsPanel", "ENJOYING THE GAME?", [g("rateBtn", (-170, -60), "RateUs", "RATE US"),
-                                                    g("laterBtn", (170, -60), "toggleRatePanel", "LATER", False)]),
+                                                    g("laterBtn", (170, -60), "toggleRatePanel", "LATER", False)],
+              box=(800, 420)),
         panel("unlockPanel", "LEVEL LOCKED", [g("closeBtn", (0, -60), "toggleUnlockPanel", "OK", False)]),
         {"name": "loading", "active": False, "components": [rect((0, 0), (1, 1)), comp("Image", color=[0.1, 0.1, 0.1, 1])],
          "children": [label("loadingText", "Loading...", (0.5, 0.5), (0, 40), (600, 80), font=44),
@@ -181,8 +191,8 @@ def scene():
         for f in names:
             lm_fields[f] = f"level{n}/{f}"
     gpm_fields = {
-        "player": "player", "truck": "truck", "mainCam": "mainCam", "leftCam2": "leftCam2", "frontCam2": "frontCam2",
-        "rightCam2": "rightCam2", "topCam2": "topCam2", "mainCanvas": "mainCanvas",
+        "player": "player", "truck": "truck", "mainCam": "mainCam", "leftCam2": "player/leftCam2", "frontCam2": "player/frontCam2",
+        "rightCam2": "player/rightCam2", "topCam2": "player/topCam2", "mainCanvas": "mainCanvas",
         "pausePanel": "panels/pausePanel", "levelFailPanel": "panels/levelFailPanel",
         "levelCompletePanel": "panels/levelCompletePanel", "confirmPanel": "panels/confirmPanel",
         "rateUsPanel": "panels/rateUsPanel", "unlockPanel": "panels/unlockPanel", "loading": "panels/loading",
@@ -192,10 +202,11 @@ def scene():
         "loadingBar": "panels/loading/loadingBar", "siren": "player/siren", "changeControlsBtn": "mainCanvas/changeControlsBtn",
         "changeCameraBtn": "mainCanvas/changeCameraBtn", "forkLifterSlider": "mainCanvas/forkLifterSlider",
         "steeringBtn": "textures/steering_buttons.png", "ButtonBtn": "textures/steering_wheel.png",
-        "BtnSound": "BtnSound", "crashSound": "crashSound", "listener": "mainCam/listener", "listener2": "leftCam2/listener2",
-        "listener3": "topCam2/listener3", "waterSplash": "waterSplash", "skySpeed": 0.5,
+        "BtnSound": "BtnSound", "crashSound": "crashSound", "listener": "mainCam/listener", "listener2": "player/leftCam2/listener2",
+        "listener3": "player/topCam2/listener3", "waterSplash": "waterSplash", "skySpeed": 0.5,
     }
     objects = [
+        {"name": "AdCalls", "survivesLoads": True, "components": [comp("AdCalls")]},
         # The music comes first: the manager turns it down when it is created.
         {"name": "Music", "tag": "Music", "components": [comp("AudioSource", clip="sounds/music_loop.wav", loop=True, playOnAwake=True, volume=1.0)]},
         {"name": GPM, "tag": "GameController", "components": [comp("GamePlayManager", **gpm_fields)]},
@@ -210,15 +221,16 @@ def scene():
          "overrides": {"": {"components": {"MeshRenderer": {"mesh": "forklift", "color": [0.95, 0.7, 0.1, 1]}}}},
          # The siren lights ride on the forklift's roof.
          "children": [{"name": "siren", "position": [0, 2.35, -0.4], "scale": [0.25, 0.12, 0.25],
-                       "components": [comp("MeshRenderer", mesh="sphere", color=[1, 0.1, 0.1, 1])]}]},
+                       "components": [comp("MeshRenderer", mesh="sphere", color=[1, 0.1, 0.1, 1])]},
+                      # The other views ride with the forklift, so they keep it in sight.
+                      camera("leftCam2", (-7, 3.5, 0), (20, 90, 0), False, listener="listener2"),
+                      camera("topCam2", (0, 18, -2), (80, 0, 0), False, listener="listener3"),
+                      camera("frontCam2", (0, 3, 9), (12, 180, 0), False),
+                      camera("rightCam2", (7, 3.5, 0), (20, 270, 0), False)]},
         {"prefab": "truck", "name": "truck", "active": False, "position": [0, 0.9, -20],
          "overrides": {"": {"components": {"MeshRenderer": {"mesh": "truck", "color": [0.2, 0.35, 0.8, 1]}}}}},
         camera("mainCam", (0, 2.6, -3), (10, 0, 0), True, listener="listener",
                extra=[comp("VehicleCamera", target="player", height=2.0, distance=2.72)]),
-        camera("leftCam2", (-8, 4, 0), (20, 90, 0), False, listener="listener2"),
-        camera("topCam2", (0, 25, 0), (90, 0, 0), False, listener="listener3"),
-        camera("frontCam2", (0, 3, 10), (10, 180, 0), False),
-        camera("rightCam2", (8, 4, 0), (20, 270, 0), False),
         {"name": "arrow", "active": False, "position": [0, 3, 0],
          "components": [comp("MeshRenderer", mesh="capsule", color=[0.1, 0.9, 0.2, 1]),
                         comp("MyLookAt", distTxt="overlay/arrowDistance")]},

@@ -57,10 +57,10 @@ TEST_F(GamePlayScene, ThreeCameraPressesReturnToTheMainCamera) {
   std::vector<std::string> active;
   for (int i = 0; i < 3; ++i) {
     gpm().changeCam();
-    for (const char* cam : {"mainCam", "leftCam2", "topCam2"})
+    for (const char* cam : {"mainCam", "player/leftCam2", "player/topCam2"})
       if (engine.find(cam)->activeSelf()) active.push_back(cam);
   }
-  EXPECT_EQ(active, (std::vector<std::string>{"leftCam2", "topCam2", "mainCam"}));
+  EXPECT_EQ(active, (std::vector<std::string>{"player/leftCam2", "player/topCam2", "mainCam"}));
 }
 
 TEST_F(GamePlayScene, LevelEightHidesTheNextButtonAndLevelNineArrangesNothing) {

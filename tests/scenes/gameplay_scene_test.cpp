@@ -4,6 +4,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/core/scene_file.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/image.h"
 #include "platform/store/settings_store.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "play/game_play_manager.h"
@@ -89,6 +90,17 @@ TEST_F(GamePlayScene, PauseFreezesThePlayerAndTheClockAndResumeRestoresThem) {
   EXPECT_TRUE(GameConstants::pauseCheck) << "still set for 0.4 s after resuming";
   test::runSeconds(engine, 0.2);
   EXPECT_FALSE(GameConstants::pauseCheck);
+}
+
+TEST_F(GamePlayScene, AStageFadeDarkensTheScreenAndClearsAgain) {
+  start(1);
+  auto& overlay = deref(engine.find("overlay/screenFader/fade")->getComponent<Image>());
+  gpm().fadeIn(1.0f);
+  test::runSeconds(engine, 1.2);
+  EXPECT_GT(overlay.color.a, 0.95f) << "covered while the stage changes";
+  test::runSeconds(engine, 3.0);
+  EXPECT_EQ(overlay.color.a, 0.0f) << "the level shows again once the fade has ended";
+  EXPECT_FALSE(overlay.raycastTarget) << "and the clear overlay takes no touches";
 }
 
 TEST_F(GamePlayScene, AfterCompletionNeitherFailureNorASecondCompletionDoesAnything) {

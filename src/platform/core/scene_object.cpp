@@ -121,8 +121,6 @@ void Transform::lookAt(glm::vec3 worldTarget, glm::vec3 worldUp) {
   setRotation(glm::quat_cast(glm::mat3(right, realUp, dir)));
 }
 
-SceneObject* Transform::parent() const { return owner_.parent_; }
-
 void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
   SceneObject& self = owner_;
   if (newParent == self.parent_) return;

@@ -77,7 +77,7 @@ public:
   void rotateAround(glm::vec3 point, glm::vec3 axis, float degrees);
   void lookAt(glm::vec3 worldTarget, glm::vec3 worldUp = {0, 1, 0});
 
-  SceneObject* parent() const;
+  SceneObject* parent() const;  // inline, below SceneObject
   // Moves the object under newParent (nullptr: to the scene root). worldPositionStays keeps
   // the world pose; otherwise the local pose is kept.
   void setParent(SceneObject* newParent, bool worldPositionStays = true);
@@ -271,6 +271,8 @@ constexpr uint32_t hookMaskOf() {
 }
 const TypeInfo* typeInfoFor(const std::type_info& t);
 }  // namespace detail
+
+inline SceneObject* Transform::parent() const { return owner_.parent_; }
 
 template <class T, class... Args>
 T& SceneObject::addComponent(Args&&... args) {

@@ -51,7 +51,12 @@ std::string keyName(const SDL_Keysym& k) {
     case SDLK_BACKSPACE: return "Backspace";
     default: break;
   }
-  if (c >= SDLK_F1 && c <= SDLK_F12) return "F" + std::to_string(1 + (c - SDLK_F1));
+  if (c >= SDLK_F1 && c <= SDLK_F12) {
+    // Built by appending: "F" + to_string trips a false -Wrestrict at -O3 in g++ 12.
+    std::string name(1, 'F');
+    name.append(std::to_string(1 + (c - SDLK_F1)));
+    return name;
+  }
   return {};
 }
 

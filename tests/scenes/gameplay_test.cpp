@@ -171,6 +171,13 @@ TEST_F(GamePlayRun, LeavingFromThePausePanelReachesTheMainMenu) {
   EXPECT_EQ(panelShown(t, "panels/loading"), 1);
 }
 
+TEST_F(GamePlayRun, AButtonUnderAPanelTakesNoClick) {
+  auto t = play("--level 1 --seconds 3", click(0.3, "overlay/dialogScript/okBtn") + call(1.0, "GamePlayManager", "GameOver") +
+                                             click(1.5, "mainCanvas/pauseBtn"));
+  EXPECT_EQ(panelShown(t, "panels/levelFailPanel"), 1);
+  EXPECT_EQ(panelShown(t, "panels/pausePanel"), 0) << "the fail panel covers the pause button";
+}
+
 TEST_F(GamePlayRun, TheSameSeedAndScriptPlayTheSameLevelTwice) {
   std::string s = click(0.5, "overlay/dialogScript/okBtn") + "{\"at\": 1.0, \"do\": \"hold\", \"control\": \"gas\", \"value\": 1}\n" +
                   "{\"at\": 1.5, \"do\": \"hold\", \"control\": \"steerRight\", \"value\": 1}\n";

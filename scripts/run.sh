@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYS_ONLY_MODULES= -DYS_TEST_DIRS= \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DYS_ONLY_MODULES= -DYS_TEST_DIRS= \
   "-DYS_GAME_FOLDERS=state;play;missions;actors;cameras;frontend;monetisation;demo" >/dev/null
 cmake --build build -j "$(nproc)" --target yardshift
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "$#" -eq 0 ]; then

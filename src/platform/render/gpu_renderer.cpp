@@ -2,16 +2,6 @@
 
 #include <epoxy/gl.h>
 
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -24,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/font.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/picture.h"
 
 namespace ys {
 
@@ -646,15 +637,11 @@ private:
     if (it != textures_.end()) return it->second;
     const std::string& name = renderer_.textureName(index);
     std::filesystem::path file = (Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR)) / name;
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    std::string error;
+    auto picture = Picture::load(file, &error);
     GLuint t = white_;
-    if (!px) {
-      log::error("renderer: texture '{}' cannot be read ({}): {}", name, file.string(), stbi_failure_reason());
-    } else {
-      t = makeTexture(w, h, px, GL_RGBA, true);
-      stbi_image_free(px);
-    }
+    if (!picture) log::error("renderer: texture '{}' cannot be read ({}): {}", name, file.string(), error);
+    else t = makeTexture(picture->width(), picture->height(), picture->rgba().data(), GL_RGBA, true);
     textures_.emplace(index, t);
     return t;
   }
@@ -712,10 +699,7 @@ private:
 
 }  // namespace
 
-bool imageFileSize(const std::string& file, int& width, int& height) {
-  int n = 0;
-  return stbi_info(file.c_str(), &width, &height, &n) != 0;
-}
+bool imageFileSize(const std::string& file, int& width, int& height) { return Picture::fileSize(file, width, height); }
 
 std::unique_ptr<GpuRenderer> GpuRenderer::create(Renderer& renderer) {
   auto r = std::make_unique<GlRenderer>(renderer);

@@ -1,6 +1,8 @@
 #include "platform/ui/picture.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <climits>
 
 #define STB_IMAGE_STATIC
@@ -51,6 +53,31 @@ std::shared_ptr<const Picture> Picture::decode(const std::vector<uint8_t>& bytes
   stbi_image_free(px);
   if (error) error->clear();
   return std::make_shared<const Picture>(w, h, std::move(rgba));
+}
+
+namespace {
+bool readBytes(const std::filesystem::path& file, std::vector<uint8_t>& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+}  // namespace
+
+std::shared_ptr<const Picture> Picture::load(const std::filesystem::path& file, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!readBytes(file, bytes)) {
+    if (error) *error = "cannot read the file";
+    return nullptr;
+  }
+  return decode(bytes, error);
+}
+
+bool Picture::fileSize(const std::filesystem::path& file, int& width, int& height) {
+  std::vector<uint8_t> bytes;
+  int n = 0;
+  return readBytes(file, bytes) && !bytes.empty() && bytes.size() <= static_cast<size_t>(INT_MAX) &&
+         stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &n) != 0;
 }
 
 }  // namespace ys

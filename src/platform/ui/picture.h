@@ -3,6 +3,7 @@
 // rows from the top. Pictures are immutable once made and shared; id() is unique for the run,
 // so the renderer can keep one texture per id and drop it when no RawImage holds the picture.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ public:
   // Decodes a PNG, JPEG, BMP, GIF (first frame) or TGA file held in memory. Returns nullptr
   // and sets `error` (when given) for bytes that are not such a picture.
   static std::shared_ptr<const Picture> decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  // Reads a picture file of the game's data; nullptr (and `error`) when it cannot be read.
+  static std::shared_ptr<const Picture> load(const std::filesystem::path& file, std::string* error = nullptr);
+  // The size a picture file's header gives, without decoding it.
+  static bool fileSize(const std::filesystem::path& file, int& width, int& height);
   // Takes width × height × 4 bytes of RGBA; nullptr when the sizes do not agree.
   static std::shared_ptr<const Picture> fromRgba(int width, int height, std::vector<uint8_t> rgba);
 

@@ -822,6 +822,14 @@ void PhysicsWorld::writeBack() {
     if (b.kinematic || !b.body->isActive()) continue;
     const btTransform& w = b.body->getWorldTransform();
     Transform& t = b.rb->transform();
+    if (!t.parent()) {
+      // A root body's pose is its local pose: no parent walk, no matrix inverse.
+      t.setLocalPosition(gl(w.getOrigin()));
+      t.setLocalRotation(gl(w.getRotation()));
+      b.lastPos = t.localPosition();
+      b.lastRot = t.localRotation();
+      continue;
+    }
     t.setPosition(gl(w.getOrigin()));
     t.setRotation(gl(w.getRotation()));
     worldPose(t, b.lastPos, b.lastRot);

@@ -49,7 +49,10 @@ glm::vec3 quatToEuler(glm::quat q) {
 // ---- Transform
 
 glm::vec3 Transform::localEulerAngles() const { return quatToEuler(localRotation_); }
-void Transform::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = eulerToQuat(degrees); }
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+  localRotation_ = eulerToQuat(degrees);
+  touch();
+}
 
 glm::mat4 Transform::localToWorld() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -77,11 +80,13 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(glm::vec3 world) {
   localPosition_ = owner_.parent_ ? owner_.parent_->transform().inverseTransformPoint(world) : world;
+  touch();
 }
 
 void Transform::setRotation(glm::quat world) {
   world = glm::normalize(world);
   localRotation_ = owner_.parent_ ? glm::normalize(glm::inverse(owner_.parent_->transform().rotation()) * world) : world;
+  touch();
 }
 
 void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(eulerToQuat(degrees)); }
@@ -100,7 +105,7 @@ void Transform::translate(glm::vec3 delta, bool worldSpace) {
 void Transform::rotate(glm::vec3 eulerDegrees, bool worldSpace) {
   glm::quat q = eulerToQuat(eulerDegrees);
   if (worldSpace) setRotation(q * rotation());
-  else localRotation_ = glm::normalize(localRotation_ * q);
+  else setLocalRotation(localRotation_ * q);
 }
 
 void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
@@ -141,12 +146,13 @@ void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
   take(self.parent_ ? self.parent_->children_ : e.roots_);
   if (!owned) return;  // a detached object (being built) is not moved
   self.parent_ = newParent;
+  touch();
   (newParent ? newParent->children_ : e.roots_).push_back(std::move(owned));
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);
     glm::vec3 ps = newParent ? newParent->transform().lossyScale() : glm::vec3(1.0f);
-    localScale_ = ws / glm::max(ps, glm::vec3(1e-6f));
+    setLocalScale(ws / glm::max(ps, glm::vec3(1e-6f)));
   }
   self.updateActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
 }

@@ -48,9 +48,18 @@ public:
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
   glm::vec3 localEulerAngles() const;
-  void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-  void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(glm::vec3 s) { localScale_ = s; }
+  void setLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    touch();
+  }
+  void setLocalRotation(glm::quat q) {
+    localRotation_ = glm::normalize(q);
+    touch();
+  }
+  void setLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    touch();
+  }
   void setLocalEulerAngles(glm::vec3 degrees);
 
   glm::vec3 position() const;
@@ -87,7 +96,14 @@ public:
   SceneObject* find(std::string_view path) const;
   size_t siblingIndex() const;
 
+  // Rises whenever this transform or a parent's changes (position, rotation, scale, parent):
+  // a stamp kept earlier that still matches means the world pose has not moved since.
+  uint64_t changeStamp() const;
+
 private:
+  void touch() { stamp_ = ++clock_; }
+  static inline uint64_t clock_ = 0;  // main thread only
+  uint64_t stamp_ = 0;
   SceneObject& owner_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -273,6 +289,12 @@ const TypeInfo* typeInfoFor(const std::type_info& t);
 }  // namespace detail
 
 inline SceneObject* Transform::parent() const { return owner_.parent_; }
+
+inline uint64_t Transform::changeStamp() const {
+  uint64_t s = stamp_;
+  for (const SceneObject* p = owner_.parent_; p; p = p->parent_) s = p->transform_.stamp_ > s ? p->transform_.stamp_ : s;
+  return s;
+}
 
 template <class T, class... Args>
 T& SceneObject::addComponent(Args&&... args) {

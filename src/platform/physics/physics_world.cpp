@@ -41,6 +41,7 @@ struct ColliderRec {
   bool dirty = true;
   glm::vec3 lastPos{NAN};
   glm::quat lastRot{1, 0, 0, 0};
+  uint64_t lastStamp = 0;  // the transform's change stamp when lastPos was taken
   glm::vec3 scale{1.0f};
   std::vector<btRigidBody*> ignoring;  // a trigger's own vehicle, which it never reports
 };
@@ -62,6 +63,7 @@ struct BodyRec {
   float drag = -1, angularDrag = -1;
   glm::vec3 lastPos{NAN};
   glm::quat lastRot{1, 0, 0, 0};
+  uint64_t lastStamp = 0;  // the transform's change stamp when lastPos was taken
   bool poked = true;  // changed through the component: looked at in the next tick
   // Queued until the next tick.
   glm::vec3 impulse{0.0f}, force{0.0f};
@@ -326,6 +328,7 @@ struct PhysicsWorld::Impl {
     r.own->setRestitution(c.bounciness);
     r.own->setWorldTransform(colliderPose(c));
     worldPose(c.transform(), r.lastPos, r.lastRot);
+    r.lastStamp = c.transform().changeStamp();
     if (r.trigger) {
       r.own->setCollisionFlags(r.own->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       // Triggers keep reporting whatever sleeps next to them.
@@ -435,6 +438,7 @@ struct PhysicsWorld::Impl {
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     worldPose(bt0, b.lastPos, b.lastRot);
+    b.lastStamp = bt0.changeStamp();
     applyMass(b, shape);
     applyDamping(b);
     world.addRigidBody(b.body.get());
@@ -738,10 +742,13 @@ void PhysicsWorld::scanColliders() {
       m.dirty = true;
     }
     if (!w.own) return;
+    ColliderRec& c = *w.rec;
+    const uint64_t stamp = w.t->changeStamp();
+    if (stamp == c.lastStamp) return;  // nothing above it has moved
+    c.lastStamp = stamp;
     glm::vec3 p;
     glm::quat q;
     worldPose(*w.t, p, q);
-    ColliderRec& c = *w.rec;
     if (p == c.lastPos && q == c.lastRot) return;
     // The scale is the one the shape was made with (a new scale needs refresh()).
     c.own->setWorldTransform(btTransform(bt(q), bt(p + q * (w.c->center * c.scale))));
@@ -785,9 +792,11 @@ void PhysicsWorld::syncBodies() {
     Rigidbody& rb = *b.rb;
     m.applyFlags(b, gravity_);
 
-    glm::vec3 p;
-    glm::quat q;
-    worldPose(rb.transform(), p, q);
+    const uint64_t stamp = rb.transform().changeStamp();
+    glm::vec3 p = b.lastPos;
+    glm::quat q = b.lastRot;
+    if (b.kinematic || stamp != b.lastStamp) worldPose(rb.transform(), p, q);
+    b.lastStamp = stamp;
     if (b.kinematic) {
       // Set every tick, so that Bullet reads the kinematic body's motion from its last pose.
       body.setWorldTransform(btTransform(bt(q), bt(p)));
@@ -828,11 +837,13 @@ void PhysicsWorld::writeBack() {
       t.setLocalRotation(gl(w.getRotation()));
       b.lastPos = t.localPosition();
       b.lastRot = t.localRotation();
+      b.lastStamp = t.changeStamp();
       continue;
     }
     t.setPosition(gl(w.getOrigin()));
     t.setRotation(gl(w.getRotation()));
     worldPose(t, b.lastPos, b.lastRot);
+    b.lastStamp = t.changeStamp();
   }
 }
 

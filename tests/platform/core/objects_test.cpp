@@ -3,6 +3,8 @@
 #include "platform/core/core_fixture.h"
 #include "platform/core/scene_file.h"
 
+#include <functional>
+
 namespace ys::test {
 namespace {
 
@@ -122,6 +124,35 @@ TEST_F(Objects, TransformsComposeThroughParents) {
     EXPECT_NEAR(std::abs(glm::dot(q, child.transform().localRotation())), 1.0f, 1e-4)
         << "euler round trip " << c.euler.x << "," << c.euler.y << "," << c.euler.z;
   }
+}
+
+TEST_F(Objects, AChangeStampRisesWithEveryMoveOfTheObjectOrAParent) {
+  SceneObject& root = engine.createObject("root");
+  SceneObject& mid = engine.createObject("mid", &root);
+  SceneObject& leaf = engine.createObject("leaf", &mid);
+  SceneObject& other = engine.createObject("other");
+  uint64_t s = leaf.transform().changeStamp();
+  EXPECT_EQ(leaf.transform().changeStamp(), s) << "reading the pose changes nothing";
+  (void)leaf.transform().position();
+  EXPECT_EQ(leaf.transform().changeStamp(), s);
+  struct Step {
+    const char* what;
+    std::function<void()> move;
+  };
+  const Step steps[] = {
+      {"own position", [&] { leaf.transform().setLocalPosition({1, 0, 0}); }},
+      {"parent rotation", [&] { mid.transform().setLocalEulerAngles({0, 30, 0}); }},
+      {"root world position", [&] { root.transform().setPosition({0, 2, 0}); }},
+      {"root scale", [&] { root.transform().setLocalScale({2, 2, 2}); }},
+      {"a new parent", [&] { leaf.transform().setParent(&other, false); }},
+  };
+  for (const Step& step : steps) {
+    step.move();
+    EXPECT_GT(leaf.transform().changeStamp(), s) << step.what;
+    s = leaf.transform().changeStamp();
+  }
+  mid.transform().setLocalPosition({5, 5, 5});
+  EXPECT_EQ(leaf.transform().changeStamp(), s) << "its old parent no longer counts";
 }
 
 TEST_F(Objects, ObjectsMarkedToSurviveLiveAcrossSceneLoads) {

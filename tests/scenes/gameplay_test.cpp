@@ -1,13 +1,13 @@
 // The GamePlay scene played headless by the yardshift binary, driven by scripts and checked by
 // its transcript, as a player and the services would see it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/store/settings_store.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -17,10 +17,7 @@ using Json = nlohmann::json;
 class GamePlayRun : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("gameplay-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ys::test::freshTestDir("gameplay");
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -32,16 +29,9 @@ protected:
       std::ofstream(dir / "s.jsonl") << script;
       cmd += " --script " + (dir / "s.jsonl").string();
     }
-    cmd += " >" + (dir / "out.txt").string() + " 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream out(dir / "out.txt");
-    std::stringstream ss;
-    ss << out.rdbuf();
-    EXPECT_EQ(WEXITSTATUS(status), expectCode) << ss.str();
-    std::vector<Json> lines;
-    std::ifstream in(dir / "t.jsonl");
-    for (std::string l; std::getline(in, l);) lines.push_back(Json::parse(l));
-    return lines;
+    auto run = ys::test::runCommand(cmd);
+    EXPECT_EQ(run.code, expectCode) << run.output;
+    return ys::test::readJsonLines(dir / "t.jsonl");
   }
 
   static std::vector<Json> of(const std::vector<Json>& t, const std::string& kind) {

@@ -1,6 +1,12 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 
 namespace ys::test {
@@ -43,6 +49,33 @@ bool LogCapture::hasError(const std::string& part) const { return countErrors(pa
 size_t LogCapture::countErrors(const std::string& part) const {
   auto e = errors();
   return static_cast<size_t>(std::count_if(e.begin(), e.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
+}
+
+std::filesystem::path freshTestDir(const std::string& prefix) {
+  auto dir = std::filesystem::path(::testing::TempDir()) /
+             (prefix + "-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+CommandResult runCommand(const std::string& command) {
+  std::string cmd = command + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, "cannot run: " + command};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::vector<nlohmann::json> readJsonLines(const std::filesystem::path& file) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(file);
+  for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
+  return lines;
 }
 
 void runFrames(Engine& e, int frames) {

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers shared by the tests: a fresh engine per test with its transcript kept in memory, and
 // a capture of log lines.
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,20 @@ private:
   int id_;
   std::vector<std::pair<bool, std::string>>* lines_;
 };
+
+// An empty folder of its own for the running test ("<prefix>-<pid>-<test name>" under the
+// test temp dir), made anew.
+std::filesystem::path freshTestDir(const std::string& prefix);
+
+// Runs a shell command, with its stdout and stderr together.
+struct CommandResult {
+  int code;  // the exit code, or -1 when the command did not exit normally
+  std::string output;
+};
+CommandResult runCommand(const std::string& command);
+
+// The JSON lines of a file (a transcript); an empty list when there is no file.
+std::vector<nlohmann::json> readJsonLines(const std::filesystem::path& file);
 
 // Runs `frames` frames of 1/60 s.
 void runFrames(Engine& e, int frames);

@@ -1,43 +1,28 @@
 // The headless runner seen from outside: the yardshift binary, its options, script and transcript.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/store/settings_store.h"
+#include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct Outcome {
-  int code;
-  std::string out;  // stdout and stderr together
-};
+using Outcome = ys::test::CommandResult;
 
 class Runner : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("runner-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ys::test::freshTestDir("runner");
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Outcome run(const std::string& args) {
-    std::string cmd = std::string(YS_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-  }
+  Outcome run(const std::string& args) { return ys::test::runCommand(std::string(YS_BINARY) + " " + args); }
   std::string file(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
     return (dir / name).string();
@@ -48,12 +33,7 @@ protected:
     ss << in.rdbuf();
     return ss.str();
   }
-  static std::vector<Json> lines(const fs::path& f) {
-    std::vector<Json> out;
-    std::ifstream in(f);
-    for (std::string l; std::getline(in, l);) out.push_back(Json::parse(l));
-    return out;
-  }
+  static std::vector<Json> lines(const fs::path& f) { return ys::test::readJsonLines(f); }
   std::string headless() { return "--headless --data-dir " + (dir / "data").string(); }
   fs::path dir;
 };
@@ -62,7 +42,7 @@ TEST_F(Runner, TheSameSeedAndScriptGiveAByteIdenticalTranscript) {
   std::string script = file("s.jsonl", "{\"at\": 0.5, \"do\": \"call\", \"component\": \"DemoClock\", \"op\": \"ring\"}\n");
   for (int i = 0; i < 2; ++i) {
     Outcome r = run(headless() + " --scene Demo --seed 7 --seconds 4 --script " + script + " --transcript " + (dir / ("t" + std::to_string(i))).string());
-    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(r.code, 0) << r.output;
   }
   std::string a = slurp(dir / "t0"), b = slurp(dir / "t1");
   EXPECT_FALSE(a.empty());
@@ -108,22 +88,22 @@ TEST_F(Runner, BadOptionsAndScriptsAreRefusedNamingWhatIsWrong) {
   };
   for (const Case& c : cases) {
     Outcome r = run(headless() + (c.args.find("--seconds") == std::string::npos ? " --frames 2 " : " ") + c.args);
-    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
   }
 }
 
 TEST_F(Runner, AScriptPathThatNamesNoObjectEndsTheRunWithItsLine) {
   std::string script = file("s.jsonl", "{\"at\": 0.1, \"do\": \"move\", \"path\": \"clock/nothing\", \"to\": [0, 0, 0]}\n");
   Outcome r = run(headless() + " --scene Demo --seconds 2 --script " + script + " --transcript " + (dir / "t").string());
-  EXPECT_EQ(r.code, 2) << r.out;
-  EXPECT_NE(r.out.find("s.jsonl line 1: move: no object at 'clock/nothing'"), std::string::npos) << r.out;
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("s.jsonl line 1: move: no object at 'clock/nothing'"), std::string::npos) << r.output;
   EXPECT_EQ(lines(dir / "t").back()["kind"], "quit") << "the run still quits cleanly";
 }
 
 TEST_F(Runner, StoreValuesFromTheCommandLineAreSavedBeforeTheFirstScene) {
   Outcome r = run(headless() + " --frames 1 --store unlockedLevels=5 --store removeAds=1 --transcript " + (dir / "t").string());
-  ASSERT_EQ(r.code, 0) << r.out;
+  ASSERT_EQ(r.code, 0) << r.output;
   ys::SettingsStore s(dir / "data" / "settings.db");
   EXPECT_EQ(s.getInt("unlockedLevels"), 5);
   EXPECT_EQ(s.getInt("removeAds"), 1);
@@ -139,15 +119,15 @@ TEST_F(Runner, HelpListsEveryOptionAndSceneCheckingReportsBrokenFiles) {
   EXPECT_EQ(help.code, 0);
   for (const char* opt : {"--headless", "--data-dir", "--store", "--scene", "--seed", "--seconds", "--frames", "--script",
                           "--transcript", "--check-scenes", "--screenshot", "--opt"})
-    EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    EXPECT_NE(help.output.find(opt), std::string::npos) << opt;
 
   Outcome ok = run("--check-scenes");
-  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_EQ(ok.code, 0) << ok.output;
   std::string broken = file("Broken.json", R"({"objects": [{"name": "clock", "components": [{"type": "DemoClock", "fields": {"label": "nowhere"}}]}]})");
   Outcome bad = run("--check-scenes " + broken);
   EXPECT_EQ(bad.code, 1);
-  EXPECT_NE(bad.out.find("object 'clock', field 'DemoClock.label': reference 'nowhere' names no object"), std::string::npos)
-      << bad.out;
+  EXPECT_NE(bad.output.find("object 'clock', field 'DemoClock.label': reference 'nowhere' names no object"), std::string::npos)
+      << bad.output;
 }
 
 }  // namespace

@@ -14,9 +14,7 @@ class SceneFiles : public ::testing::Test {
 protected:
   void SetUp() override {
     journal().clear();
-    dir = fs::path(::testing::TempDir()) / ("scenes-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = freshTestDir("scenes");
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "prefabs");
     write("prefabs/crate.json", R"({"name": "crate", "tag": "packages",

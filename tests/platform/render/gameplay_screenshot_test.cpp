@@ -1,6 +1,5 @@
 // A screenshot of the real GamePlay scene, taken by the yardshift binary as anyone would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <iterator>
 
 #include "platform/ui/picture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -16,13 +16,12 @@ namespace fs = std::filesystem;
 TEST(GamePlayScreenshot, ShowsTheSkyTheForkliftAndTheObjectiveBox) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display: run the tests under xvfb-run";
-  fs::path dir = fs::path(::testing::TempDir()) / ("gameplay-shot-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  fs::path dir = ys::test::freshTestDir("gameplay-shot");
   fs::path png = dir / "level1.png";
   std::string cmd = std::string(YS_BINARY) + " --scene GamePlay --level 1 --frames 30 --screenshot " + png.string() +
-                    " --data-dir " + (dir / "data").string() + " >" + (dir / "out.txt").string() + " 2>&1";
-  int status = std::system(cmd.c_str());
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+                    " --data-dir " + (dir / "data").string();
+  auto run = ys::test::runCommand(cmd);
+  ASSERT_EQ(run.code, 0) << run.output;
   std::ifstream in(png, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   std::string error;

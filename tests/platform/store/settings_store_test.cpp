@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 class Store : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("store-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ys::test::freshTestDir("store");
     file = dir / "settings.db";
   }
   void TearDown() override { fs::remove_all(dir); }

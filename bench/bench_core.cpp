@@ -8,7 +8,7 @@
 namespace ys::bench {
 
 class Spinner : public Component {
-public:
+ public:
   float angle = 0, speed = 90;
   int hits = 0;
   void onUpdate() override { angle += speed * Time::deltaTime(); }
@@ -16,7 +16,7 @@ public:
 };
 
 class Tag2 : public Component {
-public:
+ public:
   Ref<SceneObject> target;
   std::string label;
   float weight = 1;
@@ -67,9 +67,10 @@ std::string bigScene(int objects) {
   std::string s = R"({"name": "Big", "objects": [)";
   for (int i = 0; i < objects; ++i) {
     if (i) s += ",";
-    s += R"({"name": "o)" + std::to_string(i) + R"(", "tag": "packages", "position": [)" + std::to_string(i) +
-         R"(, 0, 1], "components": [{"type": "Spinner", "fields": {"speed": 45}}, {"type": "Tag2", "fields": {"target": "o)" +
-         std::to_string(i / 2) + R"(", "label": "crate", "weight": 2.5}}]})";
+    s +=
+        R"({"name": "o)" + std::to_string(i) + R"(", "tag": "packages", "position": [)" + std::to_string(i) +
+        R"(, 0, 1], "components": [{"type": "Spinner", "fields": {"speed": 45}}, {"type": "Tag2", "fields": {"target": "o)" +
+        std::to_string(i / 2) + R"(", "label": "crate", "weight": 2.5}}]})";
   }
   return s + "]}";
 }

@@ -2,7 +2,7 @@
 # Installs every Debian 12 package the game, its tests and its benchmarks need.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache clang-format
   libsdl2-dev libepoxy-dev libbullet-dev libglm-dev libsqlite3-dev libcurl4-openssl-dev
   libstb-dev nlohmann-json3-dev libsimdjson-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,11 +7,11 @@ bash scripts/setup.sh
 
 # Optimised without debug information: a third less build time than with it.
 build=build
-flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DYS_BENCH=ON)
+flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DYS_BENCH=ON "-DYS_WERROR=${YS_WERROR:-OFF}")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   # Line tables are all a sanitizer report needs.
-  flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DYS_SANITIZE=ON -DYS_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DYS_SANITIZE=ON -DYS_BENCH=OFF "-DYS_WERROR=${YS_WERROR:-OFF}")
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi

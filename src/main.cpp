@@ -2,9 +2,9 @@
 // points the vehicle controls at the chosen play mode.
 #include <CLI/CLI.hpp>
 
+#include "monetisation/velmo_ad_handler.h"
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
-#include "monetisation/velmo_ad_handler.h"
 #include "platform/vehicle/on_screen_input.h"
 #include "state/game_constants.h"
 

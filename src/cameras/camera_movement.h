@@ -6,7 +6,7 @@
 namespace ys {
 
 class CameraMovement : public Component {
-public:
+ public:
   float speed = 2.0f;
   float zoomSpeed = 2.0f;
   float minX = -360.0f;

@@ -7,7 +7,7 @@
 namespace ys {
 
 class MyLookAt : public Component {
-public:
+ public:
   Ref<SceneObject> target;
   float distance = 0.0f;
   Ref<Text> distTxt;

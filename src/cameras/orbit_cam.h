@@ -6,7 +6,7 @@
 namespace ys {
 
 class OrbitCam : public Component {
-public:
+ public:
   Ref<SceneObject> target;
   float distance = 5.0f;
   float xSpeed = 120.0f;

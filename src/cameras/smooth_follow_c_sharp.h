@@ -6,7 +6,7 @@
 namespace ys {
 
 class SmoothFollowCSharp : public Component {
-public:
+ public:
   Ref<SceneObject> target;
   float distance = 10.0f;
   float height = 5.0f;

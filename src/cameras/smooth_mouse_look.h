@@ -6,7 +6,7 @@
 namespace ys {
 
 class SmoothMouseLook : public Component {
-public:
+ public:
   enum RotationAxes { MouseXAndY = 0, MouseX = 1, MouseY = 2 };
 
   RotationAxes axes = MouseXAndY;

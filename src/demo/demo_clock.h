@@ -10,7 +10,7 @@
 namespace ys::demo {
 
 class DemoClock : public Component {
-public:
+ public:
   float ringAfter = 1.2f;  // seconds until the delayed `ring`
   float tickEvery = 0.5f;  // seconds between the routine's ticks
   int ticks = 3;           // ticks before the routine ends
@@ -22,7 +22,7 @@ public:
   void ring();
   void loadNext();
 
-private:
+ private:
   Routine tickRoutine(int count, float every);
   Routine loadRoutine(std::string scene);
   void show(const std::string& s);

@@ -133,26 +133,28 @@ void AdCalls::requestInterstitial(int n) {
     ad.reset();
   }
   log::info("Loading the interstitial ad{}.", n);
-  const std::string& unit =
-      n == 1 ? Primary_Interstitial_Android : n == 2 ? Primary_Interstitial2_Android : Primary_Interstitial3_Android;
+  const std::string& unit = n == 1   ? Primary_Interstitial_Android
+                            : n == 2 ? Primary_Interstitial2_Android
+                                     : Primary_Interstitial3_Android;
   Ref<AdCalls> self(this);
-  ads::InterstitialAd::load(unit, ads::AdRequest{}, [self, n](std::unique_ptr<ads::InterstitialAd> ad,
-                                                              std::optional<ads::LoadAdError> error) {
-    AdCalls* m = self.get();
-    if (!m) return;
-    if (!ad || error) {
-      log::error("interstitial ad{} failed to load an ad with error : {}", n, error ? error->getMessage() : "");
-      return;
-    }
-    log::info("Interstitial ad{} loaded with response : {}", n, ad->responseInfo());
-    ad->onAdFullScreenContentClosed = [self, n] {
-      AdCalls* mm = self.get();
-      if (!mm) return;
-      log::info("Interstitial ad{} full screen content closed.", n);
-      mm->requestInterstitial(n);
-    };
-    m->slot(n) = std::move(ad);
-  });
+  ads::InterstitialAd::load(unit, ads::AdRequest{},
+                            [self, n](std::unique_ptr<ads::InterstitialAd> ad, std::optional<ads::LoadAdError> error) {
+                              AdCalls* m = self.get();
+                              if (!m) return;
+                              if (!ad || error) {
+                                log::error("interstitial ad{} failed to load an ad with error : {}", n,
+                                           error ? error->getMessage() : "");
+                                return;
+                              }
+                              log::info("Interstitial ad{} loaded with response : {}", n, ad->responseInfo());
+                              ad->onAdFullScreenContentClosed = [self, n] {
+                                AdCalls* mm = self.get();
+                                if (!mm) return;
+                                log::info("Interstitial ad{} full screen content closed.", n);
+                                mm->requestInterstitial(n);
+                              };
+                              m->slot(n) = std::move(ad);
+                            });
 }
 
 // ---- rewarded
@@ -328,9 +330,7 @@ void AdCalls::onSecondaryInitFailed(ads::SecondaryInitError error, const std::st
   log::info("onSecondaryInitFailed: {} ({})", message, static_cast<int>(error));
 }
 
-void AdCalls::onSecondaryAdLoaded(const std::string& placementId) {
-  log::info("onSecondaryAdLoaded: {}", placementId);
-}
+void AdCalls::onSecondaryAdLoaded(const std::string& placementId) { log::info("onSecondaryAdLoaded: {}", placementId); }
 
 void AdCalls::onSecondaryAdFailedToLoad(const std::string& placementId, ads::SecondaryLoadError error,
                                         const std::string& message) {
@@ -378,7 +378,9 @@ void AdCalls::HandleRewardedAdFailedToLoad() {
 void AdCalls::HandleOnAdFailedToLoad() {
   if (failAction) failAction();
 }
-void AdCalls::RewardedAd_OnAdFailedToLoad() { throw std::logic_error("RewardedAd_OnAdFailedToLoad is not implemented"); }
+void AdCalls::RewardedAd_OnAdFailedToLoad() {
+  throw std::logic_error("RewardedAd_OnAdFailedToLoad is not implemented");
+}
 
 void AdCalls::onSecondaryDidFinish(const std::string&, SecondaryShowResult result) {
   if (result == SecondaryShowResult::Failed) {

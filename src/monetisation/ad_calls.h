@@ -22,7 +22,7 @@ class AdCalls : public Component,
                 public ads::SecondaryInitializationListener,
                 public ads::SecondaryLoadListener,
                 public ads::SecondaryShowListener {
-public:
+ public:
   std::string reward;
   static std::vector<std::function<void(std::string)>> OnRewardCompleted;
   static Ref<AdCalls> instance;
@@ -107,7 +107,7 @@ public:
   void onSecondaryDidError() {}
   void onSecondaryDidStart() {}
 
-private:
+ private:
   void onInitializationComplete() override { onSecondaryInitComplete(); }
   void onInitializationFailed(ads::SecondaryInitError e, const std::string& m) override { onSecondaryInitFailed(e, m); }
   void onAdLoaded(const std::string& p) override { onSecondaryAdLoaded(p); }

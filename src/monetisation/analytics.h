@@ -6,7 +6,7 @@
 namespace ys {
 
 class Analytics {
-public:
+ public:
   static void initialize(bool val);
   // Sends the design event "category:name:value"; a whole value is written without a fraction.
   static void LogEvent(std::string eventCategory, std::string eventName, float value);

@@ -5,10 +5,10 @@
 namespace ys {
 
 class DisableAdUi : public Component {
-public:
+ public:
   void onEnable() override;
 
-private:
+ private:
   Routine disableui();
 };
 

@@ -10,9 +10,11 @@ namespace ys {
 namespace {
 // The platform's application-quit notification reaches the facade through this system.
 class QuitNotice : public EngineSystem {
-public:
+ public:
   explicit QuitNotice(Engine&) {}
-  void onQuit() override { Engine::guarded(nullptr, "VelmoAdHandler.Quit", [] { VelmoAdHandler::Quit(); }); }
+  void onQuit() override {
+    Engine::guarded(nullptr, "VelmoAdHandler.Quit", [] { VelmoAdHandler::Quit(); });
+  }
 };
 }  // namespace
 

@@ -5,7 +5,7 @@
 namespace ys {
 
 class VelmoAdHandler {
-public:
+ public:
   static void initializeSDK(bool consent);
   // Registers Quit with the application-quit notification; once per run.
   static void RunOnStart();
@@ -22,7 +22,7 @@ public:
   static void loadRewaredVideo() {}
   static void showRewardedVideo() {}
 
-private:
+ private:
   static void showInterstitialUnlessAdsOff();
 };
 

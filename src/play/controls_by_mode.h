@@ -6,14 +6,14 @@
 namespace ys {
 
 class ControlsByMode : public Component {
-public:
+ public:
   Ref<SceneObject> raceControls;
   Ref<SceneObject> joystickControls;
 
   void onEnable() override;
   void onUpdate() override;
 
-private:
+ private:
   int shownMode_ = 0;
 };
 

@@ -19,17 +19,28 @@ YS_COMPONENT(DialogScript, t) {
 
 const char* DialogScript::openingObjective(int level) {
   switch (level) {
-    case 1: return "Lift a Wooden Pallet, shift on truck!";
-    case 2: return "Now deliver the Package to Warehouse !";
-    case 3: return "Lift a Concrete Pipe Pallet then Shit to Truck!";
-    case 4: return "Now deliver the Package to Warehouse !";
-    case 5: return "Lift a wrecked Car then shift on truck!";
-    case 6: return "Lift 2 Cars,2 Wooden Pallets, Truck is busy on other work so drive it on lifter to WareHouse !";
-    case 7: return "Lift 4 Construction Material, shift on truck and drive it to WareHouse !";
-    case 8: return "Lift 4 Different Items, shift on truck and drive it to WareHouse !";
-    case 9: return "Escape From the Main Gate, Knock Out Any Terrorist in Your Way!";
-    case 10: return "Your Hero has Gone Berserk! Kill 5 Public Civilians!";
-    default: return nullptr;
+    case 1:
+      return "Lift a Wooden Pallet, shift on truck!";
+    case 2:
+      return "Now deliver the Package to Warehouse !";
+    case 3:
+      return "Lift a Concrete Pipe Pallet then Shit to Truck!";
+    case 4:
+      return "Now deliver the Package to Warehouse !";
+    case 5:
+      return "Lift a wrecked Car then shift on truck!";
+    case 6:
+      return "Lift 2 Cars,2 Wooden Pallets, Truck is busy on other work so drive it on lifter to WareHouse !";
+    case 7:
+      return "Lift 4 Construction Material, shift on truck and drive it to WareHouse !";
+    case 8:
+      return "Lift 4 Different Items, shift on truck and drive it to WareHouse !";
+    case 9:
+      return "Escape From the Main Gate, Knock Out Any Terrorist in Your Way!";
+    case 10:
+      return "Your Hero has Gone Berserk! Kill 5 Public Civilians!";
+    default:
+      return nullptr;
   }
 }
 

@@ -11,7 +11,7 @@ namespace ys {
 class GamePlayManager;
 
 class DialogScript : public Component {
-public:
+ public:
   Ref<Text> dialogText;
   Ref<GamePlayManager> gpm;
 

@@ -242,7 +242,8 @@ void GamePlayManager::showSkipRewardedAd() {
   Ref<GamePlayManager> self(this);
   AdCalls::instance->ShowRewardedAd(
       [self] {
-        if (auto* m = self.get()) Engine::guarded(m, "onRewardedVideoCompleted", [m] { m->onRewardedVideoCompleted(); });
+        if (auto* m = self.get())
+          Engine::guarded(m, "onRewardedVideoCompleted", [m] { m->onRewardedVideoCompleted(); });
       },
       [self] {
         if (auto* m = self.get()) Engine::guarded(m, "fail", [m] { m->fail(); });

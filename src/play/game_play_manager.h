@@ -17,7 +17,7 @@ class MyScreenFader;
 class DialogScript;
 
 class GamePlayManager : public Component {
-public:
+ public:
   Ref<SceneObject> player;
   Ref<SceneObject> truck;
   Ref<SceneObject> mainCam;
@@ -101,7 +101,7 @@ public:
   void toggleComplatePanel(bool val);
   void logGameTime();
 
-private:
+ private:
   void silence(bool off);
   void setPlayerKinematic(bool kinematic);
 };

@@ -72,57 +72,14 @@ YS_COMPONENT(LevelManager, t) {
 
 const std::vector<const char*>& LevelManager::perLevelFieldNames() {
   static const std::vector<const char*> names = {
-      "truck1Level1",
-      "truck2Level1",
-      "pack1Level1",
-      "pack2Level1",
-      "pack3Level1",
-      "pack4Level1",
-      "pack5Level1",
-      "pack6Level1",
-      "truck1Level2",
-      "truck2Level2",
-      "pack1Level2",
-      "pack2Level2",
-      "pack3Level2",
-      "pack4Level2",
-      "pack5Level2",
-      "pack6Level2",
-      "pack1Level3",
-      "truck1Level4",
-      "truck2Level4",
-      "pack1Level4",
-      "pack2Level4",
-      "pack3Level4",
-      "pack4Level4",
-      "pack5Level4",
-      "pack6Level4",
-      "pack7Level4",
-      "pack1Level5",
-      "pack2Level5",
-      "pack1Level6",
-      "pack2Level6",
-      "pack3Level6",
-      "truck1Level7",
-      "truck2Level7",
-      "pack1Level7",
-      "pack2Level7",
-      "pack3Level7",
-      "pack4Level7",
-      "pack5Level7",
-      "pack6Level7",
-      "pack7Level7",
-      "truck1Level8",
-      "truck2Level8",
-      "pack1Level8",
-      "pack2Level8",
-      "pack3Level8",
-      "pack4Level8",
-      "pack5Level8",
-      "pack6Level8",
-      "pack7Level8",
-      "pack8Level8",
-      "pack9Level8",
+      "truck1Level1", "truck2Level1", "pack1Level1",  "pack2Level1",  "pack3Level1",  "pack4Level1",  "pack5Level1",
+      "pack6Level1",  "truck1Level2", "truck2Level2", "pack1Level2",  "pack2Level2",  "pack3Level2",  "pack4Level2",
+      "pack5Level2",  "pack6Level2",  "pack1Level3",  "truck1Level4", "truck2Level4", "pack1Level4",  "pack2Level4",
+      "pack3Level4",  "pack4Level4",  "pack5Level4",  "pack6Level4",  "pack7Level4",  "pack1Level5",  "pack2Level5",
+      "pack1Level6",  "pack2Level6",  "pack3Level6",  "truck1Level7", "truck2Level7", "pack1Level7",  "pack2Level7",
+      "pack3Level7",  "pack4Level7",  "pack5Level7",  "pack6Level7",  "pack7Level7",  "truck1Level8", "truck2Level8",
+      "pack1Level8",  "pack2Level8",  "pack3Level8",  "pack4Level8",  "pack5Level8",  "pack6Level8",  "pack7Level8",
+      "pack8Level8",  "pack9Level8",
   };
   return names;
 }
@@ -139,8 +96,10 @@ void LevelManager::loadLevel() {
   const int l = GameConstants::activeLevel;
   if (l < 1 || l > 8) return;
   const size_t i = static_cast<size_t>(l - 1);
-  if (l == 2 || l == 4) truckStart(i);
-  else forkliftStart(i);
+  if (l == 2 || l == 4)
+    truckStart(i);
+  else
+    forkliftStart(i);
 }
 
 void LevelManager::forkliftStart(size_t i) {

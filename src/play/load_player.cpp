@@ -18,8 +18,10 @@ YS_COMPONENT(LoadPlayer, t) {
 
 void LoadPlayer::onStart() {
   log::info("Start:character: {}", GameConstants::activeCharacter);
-  if (isMaterial) loadMaterial();
-  else loadObject();
+  if (isMaterial)
+    loadMaterial();
+  else
+    loadObject();
 }
 
 void LoadPlayer::loadObject() {
@@ -30,7 +32,8 @@ void LoadPlayer::loadObject() {
 void LoadPlayer::loadMaterial() {
   auto& renderer = deref(getComponent<MeshRenderer>());
   mats = renderer.sharedMaterials();
-  mats.at(static_cast<size_t>(MaterialLayerNumber)) = materialToRender.at(static_cast<size_t>(GameConstants::activeCharacter - 1));
+  mats.at(static_cast<size_t>(MaterialLayerNumber)) =
+      materialToRender.at(static_cast<size_t>(GameConstants::activeCharacter - 1));
   renderer.setMaterials(mats);
 }
 

@@ -9,7 +9,7 @@
 namespace ys {
 
 class LoadPlayer : public Component {
-public:
+ public:
   bool isMaterial = false;
   bool isSkinMesh = false;  // skinned figures draw with the same renderer as everything else here
   int MaterialLayerNumber = 0;

@@ -7,7 +7,7 @@
 namespace ys {
 
 class MyScreenFader : public Component {
-public:
+ public:
   Ref<Animator> anim;
   float transitionTime = 2.5f;
 

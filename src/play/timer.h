@@ -10,7 +10,7 @@
 namespace ys {
 
 class Timer : public Component {
-public:
+ public:
   float timeLeft = 300.0f;
   bool stop = false;
   float minutes = 0.0f;
@@ -26,7 +26,7 @@ public:
   // "m:ss": whole minutes, then seconds rounded half away from zero with two digits.
   static std::string formatLabel(float minutes, float seconds);
 
-private:
+ private:
   void step();
   Routine labelRoutine();
 };

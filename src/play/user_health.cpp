@@ -1,8 +1,7 @@
 #include "play/user_health.h"
 
-#include "play/game_play_manager.h"
-
 #include "platform/core/reflection.h"
+#include "play/game_play_manager.h"
 #include "state/game_constants.h"
 
 namespace ys {
@@ -20,12 +19,23 @@ YS_COMPONENT(UserHealth, t) {
 void UserHealth::changeHealth() {
   // The last icon goes first; icons never come back within a scene.
   switch (GameConstants::hitCount) {
-    case 1: health5->setActive(false); break;
-    case 2: health4->setActive(false); break;
-    case 3: health3->setActive(false); break;
-    case 4: health2->setActive(false); break;
-    case 5: health1->setActive(false); break;
-    default: break;
+    case 1:
+      health5->setActive(false);
+      break;
+    case 2:
+      health4->setActive(false);
+      break;
+    case 3:
+      health3->setActive(false);
+      break;
+    case 4:
+      health2->setActive(false);
+      break;
+    case 5:
+      health1->setActive(false);
+      break;
+    default:
+      break;
   }
 }
 

@@ -7,7 +7,7 @@ namespace ys {
 class GamePlayManager;
 
 class UserHealth : public Component {
-public:
+ public:
   Ref<GamePlayManager> gpm;  // wired, not used here
   Ref<SceneObject> health1;
   Ref<SceneObject> health2;

@@ -12,7 +12,7 @@ namespace ys {
 namespace {
 
 class Cameras : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { Input::reset(); }
   void TearDown() override { Input::reset(); }
   Engine engine;
@@ -47,8 +47,9 @@ TEST_F(Cameras, OrbitCamKeepsItsOffsetFromAMovingTarget) {
   glm::vec3 after = cam.transform().position() - target.transform().position();
   EXPECT_NEAR(glm::length(after - offset), 0.0f, 1e-4);
   EXPECT_NEAR(std::abs(glm::dot(rot, cam.transform().rotation())), 1.0f, 1e-5);
-  EXPECT_NEAR(glm::length(cam.transform().position() + cam.transform().forward() * 5.0f - target.transform().position()), 0.0f,
-              1e-3)
+  EXPECT_NEAR(
+      glm::length(cam.transform().position() + cam.transform().forward() * 5.0f - target.transform().position()), 0.0f,
+      1e-3)
       << "it looks at the target along its own forward axis";
 }
 

@@ -1,6 +1,7 @@
+#include "monetisation/ad_calls.h"
+
 #include <gtest/gtest.h>
 
-#include "monetisation/ad_calls.h"
 #include "platform/core/reflection.h"
 #include "platform/core/run_options.h"
 #include "platform/core/scene_file.h"
@@ -15,7 +16,7 @@ using test::runFrames;
 using test::runSeconds;
 
 class AdManager : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     RunOptions::clear();
     RunOptions::set("ads.primary.latency", "0.5");
@@ -57,7 +58,9 @@ protected:
     return out;
   }
   void clearCalls() { e->transcript().clearKept(); }
-  bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+  bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  }
 
   SettingsStore store;
   std::unique_ptr<Engine> e;
@@ -79,17 +82,17 @@ TEST_F(AdManager, FirstManagerStaysAndSurvivesLoads) {
 
 TEST_F(AdManager, StartUpRequestsEveryUnitInOrder) {
   AdCalls& m = started([](AdCalls& a) { a.TwoBanners = true; });
-  EXPECT_EQ(calls("primary"),
-            (std::vector<std::string>{"initialize", "loadRewarded ys-primary-app~1001/rewarded",
-                                      "loadInterstitial ys-primary-app~1001/interstitial-1",
-                                      "loadInterstitial ys-primary-app~1001/interstitial-2",
-                                      "loadInterstitial ys-primary-app~1001/interstitial-3",
-                                      "createBanner ys-primary-app~1001/banner-1", "loadBanner ys-primary-app~1001/banner-1",
-                                      "createBanner ys-primary-app~1001/big-banner",
-                                      "loadBanner ys-primary-app~1001/big-banner",
-                                      "createBanner ys-primary-app~1001/banner-2", "loadBanner ys-primary-app~1001/banner-2",
-                                      "hideBanner ys-primary-app~1001/big-banner"}));
-  EXPECT_EQ(calls("secondary"), (std::vector<std::string>{"initialize", "load Interstitial_Android", "load Rewarded_Android"}));
+  EXPECT_EQ(
+      calls("primary"),
+      (std::vector<std::string>{
+          "initialize", "loadRewarded ys-primary-app~1001/rewarded",
+          "loadInterstitial ys-primary-app~1001/interstitial-1", "loadInterstitial ys-primary-app~1001/interstitial-2",
+          "loadInterstitial ys-primary-app~1001/interstitial-3", "createBanner ys-primary-app~1001/banner-1",
+          "loadBanner ys-primary-app~1001/banner-1", "createBanner ys-primary-app~1001/big-banner",
+          "loadBanner ys-primary-app~1001/big-banner", "createBanner ys-primary-app~1001/banner-2",
+          "loadBanner ys-primary-app~1001/banner-2", "hideBanner ys-primary-app~1001/big-banner"}));
+  EXPECT_EQ(calls("secondary"),
+            (std::vector<std::string>{"initialize", "load Interstitial_Android", "load Rewarded_Android"}));
   EXPECT_TRUE(m.isRewardedAdLoaded);
   EXPECT_TRUE(m.isBigBannerLoaded);
   EXPECT_TRUE(m.bannerView1->isVisible());
@@ -97,7 +100,8 @@ TEST_F(AdManager, StartUpRequestsEveryUnitInOrder) {
   EXPECT_FALSE(m.BigBannerView->isVisible()) << "hidden after its load until asked";
   EXPECT_EQ(m.BigBannerView->size(), ads::AdSize::mediumRectangle());
   EXPECT_EQ(m.BigBannerView->position(), ads::BannerPosition::BottomLeft);
-  for (auto* s : {m.interstitial1.get(), m.interstitial2.get(), m.interstitial3.get()}) ASSERT_TRUE(s && s->canShowAd());
+  for (auto* s : {m.interstitial1.get(), m.interstitial2.get(), m.interstitial3.get()})
+    ASSERT_TRUE(s && s->canShowAd());
   auto infos = logs.infos();
   EXPECT_TRUE(has(infos, "Loading the interstitial ad2."));
   EXPECT_TRUE(has(infos, "Big Banner Ad Loaded"));
@@ -219,7 +223,8 @@ TEST_F(AdManager, FailedSecondaryShowAnswersNothing) {
   runSeconds(*e, 3.0);
   EXPECT_EQ(answers, 0);
   auto infos = logs.infos();
-  EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](auto& l) { return l.rfind("onSecondaryShowFailure", 0) == 0; }));
+  EXPECT_TRUE(
+      std::any_of(infos.begin(), infos.end(), [](auto& l) { return l.rfind("onSecondaryShowFailure", 0) == 0; }));
 }
 
 TEST_F(AdManager, OnlyTheLastPairOfActionsRuns) {
@@ -319,7 +324,11 @@ TEST_F(AdManager, ShowFailuresAreCaughtAndLogged) {
   m.showInterstitial();
   SettingsStore::setCurrent(&store);
   // A caller's action that fails inside the request (an unwired panel).
-  m.ShowRewardedAd([] {}, [] { Ref<SceneObject> unwired; unwired->setActive(true); });
+  m.ShowRewardedAd([] {},
+                   [] {
+                     Ref<SceneObject> unwired;
+                     unwired->setActive(true);
+                   });
   EXPECT_TRUE(has(logs.infos(), "Inside Show Rewarded Exception"));
   EXPECT_TRUE(logs.errors().empty()) << "nothing reaches the dispatch guard";
 }

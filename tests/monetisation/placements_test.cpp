@@ -18,7 +18,7 @@ using test::runSeconds;
 using Json = nlohmann::json;
 
 class Placements : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     RunOptions::clear();
     RunOptions::set("ads.primary.latency", "0.5");
@@ -38,7 +38,8 @@ protected:
   }
   std::vector<std::string> adCalls() {
     std::vector<std::string> out;
-    for (auto& l : e.transcript().linesOf("ad")) out.push_back(l["network"].get<std::string>() + " " + l["call"].get<std::string>());
+    for (auto& l : e.transcript().linesOf("ad"))
+      out.push_back(l["network"].get<std::string>() + " " + l["call"].get<std::string>());
     return out;
   }
   std::vector<Json> analytics() {
@@ -149,23 +150,35 @@ TEST_F(Placements, LevelEventsSendProgressionThenDesign) {
   Analytics::rewardGivenToUser("GamePlay", 5);
   Analytics::GameOver();
   auto progression = [](const char* status, const char* name, int score) {
-    return Json{{"category", "progression"}, {"event_status", status}, {"progression01", name},
-                {"progression02", "Level"}, {"score", score}};
+    return Json{{"category", "progression"},
+                {"event_status", status},
+                {"progression01", name},
+                {"progression02", "Level"},
+                {"score", score}};
   };
   auto design = [](const char* id) { return Json{{"category", "design"}, {"event_id", id}}; };
-  EXPECT_EQ(analytics(), (std::vector<Json>{
-                             progression("Start", "LevelStart", 3), design("LevelStart:levelNumber:3"),
-                             progression("Complete", "LevelComplete", 8), design("LevelComplete:levelNumber:8"),
-                             progression("Fail", "LevelFail", 2), design("LevelFail:levelNumber:2"),
-                             {{"category", "ad"}, {"action", "FailedShow"}, {"ad_type", "RewardedVideo"},
-                              {"ad_sdk_name", "GamePlay"}, {"ad_placement", "4"}},
-                             {{"category", "ad"}, {"action", "RewardReceived"}, {"ad_type", "RewardedVideo"},
-                              {"ad_sdk_name", "GamePlay"}, {"ad_placement", "5"}},
-                             {{"category", "session_end"}}}));
+  EXPECT_EQ(analytics(), (std::vector<Json>{progression("Start", "LevelStart", 3),
+                                            design("LevelStart:levelNumber:3"),
+                                            progression("Complete", "LevelComplete", 8),
+                                            design("LevelComplete:levelNumber:8"),
+                                            progression("Fail", "LevelFail", 2),
+                                            design("LevelFail:levelNumber:2"),
+                                            {{"category", "ad"},
+                                             {"action", "FailedShow"},
+                                             {"ad_type", "RewardedVideo"},
+                                             {"ad_sdk_name", "GamePlay"},
+                                             {"ad_placement", "4"}},
+                                            {{"category", "ad"},
+                                             {"action", "RewardReceived"},
+                                             {"ad_type", "RewardedVideo"},
+                                             {"ad_sdk_name", "GamePlay"},
+                                             {"ad_placement", "5"}},
+                                            {{"category", "session_end"}}}));
 }
 
 TEST(AnalyticsValue, WholeNumbersWithoutAFraction) {
-  std::pair<float, const char*> table[] = {{3.0f, "3"}, {1.0f, "1"}, {0.0f, "0"}, {-2.0f, "-2"}, {120.0f, "120"}, {2.5f, "2.5"}};
+  std::pair<float, const char*> table[] = {{3.0f, "3"},   {1.0f, "1"},     {0.0f, "0"},
+                                           {-2.0f, "-2"}, {120.0f, "120"}, {2.5f, "2.5"}};
   for (auto [v, text] : table) EXPECT_EQ(Analytics::valueText(v), text) << v;
 }
 

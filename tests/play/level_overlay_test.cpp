@@ -15,7 +15,7 @@ using test::runFrames;
 using test::runSeconds;
 
 class Countdown : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     e.transcript().keepInMemory(true);
     GameConstants::isLevelFail = false;
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(Countdown, LimitPerLevel) {
-  std::pair<int, float> table[] = {{1, 90}, {2, 90}, {3, 90}, {4, 120}, {5, 120}, {6, 300},
+  std::pair<int, float> table[] = {{1, 90},  {2, 90},  {3, 90},  {4, 120},  {5, 120}, {6, 300},
                                    {7, 420}, {8, 600}, {9, 300}, {10, 300}, {0, 300}, {42, 300}};
   for (auto [level, limit] : table) EXPECT_EQ(Timer::limitForLevel(level), limit) << level;
 
@@ -59,7 +59,7 @@ TEST_F(Countdown, LabelTable) {
     float left;
     const char* label;
   } cases[] = {{90.0f, "1:30"}, {65.4f, "1:05"}, {119.6f, "1:59"}, {59.5f, "0:59"},
-               {29.5f, "0:30"}, {0.3f, "0:00"}, {600.0f, "10:00"}};
+               {29.5f, "0:30"}, {0.3f, "0:00"},  {600.0f, "10:00"}};
   for (auto& c : cases) EXPECT_EQ(showAt(t, c.left), c.label) << c.left;
   EXPECT_FALSE(t.stop);
 
@@ -123,7 +123,7 @@ TEST_F(Countdown, UnwiredLabelStopsTheStepButTimeStillCounts) {
 }
 
 class Fader : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto& o = e.createObject("screenFader");
     overlay = &e.createObject("overlay", &o);

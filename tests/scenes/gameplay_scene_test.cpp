@@ -4,8 +4,8 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/core/scene_file.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/ui/image.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/image.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "play/game_play_manager.h"
 #include "state/game_constants.h"
@@ -15,7 +15,7 @@ namespace ys {
 namespace {
 
 class GamePlayScene : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { SettingsStore::setCurrent(&store); }
   void TearDown() override { SettingsStore::setCurrent(nullptr); }
   void start(int level) {
@@ -40,7 +40,8 @@ TEST_F(GamePlayScene, TruckLevelsFollowTheTruckFromHighAndFarWithoutCycleOrLiftC
     EXPECT_FALSE(engine.find("mainCanvas/changeCameraBtn")->activeSelf());
     EXPECT_FALSE(engine.find("mainCanvas/forkLifterSlider")->activeSelf());
     glm::vec3 marker = engine.find("level" + std::to_string(level) + "/startPoint")->transform().position();
-    EXPECT_NEAR(glm::length(engine.find("truck")->transform().position() - marker), 0.0f, 0.5f) << "placed on its marker";
+    EXPECT_NEAR(glm::length(engine.find("truck")->transform().position() - marker), 0.0f, 0.5f)
+        << "placed on its marker";
   }
 }
 

@@ -15,10 +15,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 class GamePlayRun : public ::testing::Test {
-protected:
-  void SetUp() override {
-    dir = ys::test::freshTestDir("gameplay");
-  }
+ protected:
+  void SetUp() override { dir = ys::test::freshTestDir("gameplay"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // Plays the GamePlay scene; returns the transcript lines.
@@ -58,9 +56,10 @@ protected:
       if (l["kind"] == "panel" && l["path"] == path && l["shown"] == true) ++n;
     return n;
   }
-  static std::string call(double at, const std::string& component, const std::string& op, const std::string& extra = "") {
-    return "{\"at\": " + std::to_string(at) + ", \"do\": \"call\", \"component\": \"" + component + "\", \"op\": \"" + op +
-           "\"" + extra + "}\n";
+  static std::string call(double at, const std::string& component, const std::string& op,
+                          const std::string& extra = "") {
+    return "{\"at\": " + std::to_string(at) + ", \"do\": \"call\", \"component\": \"" + component + "\", \"op\": \"" +
+           op + "\"" + extra + "}\n";
   }
   static std::string click(double at, const std::string& path) {
     return "{\"at\": " + std::to_string(at) + ", \"do\": \"click\", \"path\": \"" + path + "\"}\n";
@@ -102,14 +101,14 @@ TEST_F(GamePlayRun, EveryLevelStartsWithItsVehicleCameraCountdownAndOpeningText)
       EXPECT_EQ(count(t, "panel", "path", "mainCanvas/changeCameraBtn"), 1);
       EXPECT_EQ(count(t, "panel", "path", "mainCanvas/forkLifterSlider"), 1);
     }
-    for (auto& l : of(t, "log"))
-      EXPECT_NE(l["level"], "error") << "level " << lvl << ": " << l["text"];
+    for (auto& l : of(t, "log")) EXPECT_NE(l["level"], "error") << "level " << lvl << ": " << l["text"];
   }
 }
 
 TEST_F(GamePlayRun, PausingStopsTheCountdownUntilResumed) {
-  auto t = play("--level 1 --seconds 20", click(0.5, "overlay/dialogScript/okBtn") + click(10.0, "mainCanvas/pauseBtn") +
-                                              click(15.0, "panels/pausePanel/resumeBtn"));
+  auto t =
+      play("--level 1 --seconds 20", click(0.5, "overlay/dialogScript/okBtn") + click(10.0, "mainCanvas/pauseBtn") +
+                                         click(15.0, "panels/pausePanel/resumeBtn"));
   EXPECT_EQ(panelShown(t, "panels/pausePanel"), 1);
   std::vector<std::pair<double, std::string>> labels;
   for (auto& l : t)
@@ -141,8 +140,9 @@ TEST_F(GamePlayRun, CompletionUnlocksTheNextLevelAndTheThirdOneOffersTheRating) 
 }
 
 TEST_F(GamePlayRun, RestartAfterCompletionReplaysTheLevelAndRestartWithAdStartsTheNext) {
-  auto replay = play("--level 3 --seconds 3 --store unlockedLevels=3",
-                     call(1.0, "GamePlayManager", "LevelComplete") + click(2.0, "panels/levelCompletePanel/restartBtn"));
+  auto replay =
+      play("--level 3 --seconds 3 --store unlockedLevels=3",
+           call(1.0, "GamePlayManager", "LevelComplete") + click(2.0, "panels/levelCompletePanel/restartBtn"));
   EXPECT_EQ(count(replay, "analytics", "event_id", "LevelStart:levelNumber:3"), 2);
   auto next = play("--level 3 --seconds 3 --store unlockedLevels=3",
                    call(1.0, "GamePlayManager", "LevelComplete") + call(2.0, "GamePlayManager", "restartGameWithAd"));
@@ -162,14 +162,16 @@ TEST_F(GamePlayRun, LeavingFromThePausePanelReachesTheMainMenu) {
 }
 
 TEST_F(GamePlayRun, AButtonUnderAPanelTakesNoClick) {
-  auto t = play("--level 1 --seconds 3", click(0.3, "overlay/dialogScript/okBtn") + call(1.0, "GamePlayManager", "GameOver") +
-                                             click(1.5, "mainCanvas/pauseBtn"));
+  auto t =
+      play("--level 1 --seconds 3", click(0.3, "overlay/dialogScript/okBtn") +
+                                        call(1.0, "GamePlayManager", "GameOver") + click(1.5, "mainCanvas/pauseBtn"));
   EXPECT_EQ(panelShown(t, "panels/levelFailPanel"), 1);
   EXPECT_EQ(panelShown(t, "panels/pausePanel"), 0) << "the fail panel covers the pause button";
 }
 
 TEST_F(GamePlayRun, TheSameSeedAndScriptPlayTheSameLevelTwice) {
-  std::string s = click(0.5, "overlay/dialogScript/okBtn") + "{\"at\": 1.0, \"do\": \"hold\", \"control\": \"gas\", \"value\": 1}\n" +
+  std::string s = click(0.5, "overlay/dialogScript/okBtn") +
+                  "{\"at\": 1.0, \"do\": \"hold\", \"control\": \"gas\", \"value\": 1}\n" +
                   "{\"at\": 1.5, \"do\": \"hold\", \"control\": \"steerRight\", \"value\": 1}\n";
   play("--level 1 --seconds 6 --seed 3", s);
   fs::rename(dir / "t.jsonl", dir / "first.jsonl");

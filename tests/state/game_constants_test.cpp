@@ -1,8 +1,9 @@
+#include "state/game_constants.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/store/settings_store.h"
 #include "state/build_settings.h"
-#include "state/game_constants.h"
 #include "state/level_progress.h"
 
 namespace ys {
@@ -23,7 +24,7 @@ TEST(GameConstants, InitialValuesAndKeys) {
 }
 
 class LevelProgress : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     GameConstants::activeLevel = 1;
     GameConstants::rateUsCount = 0;

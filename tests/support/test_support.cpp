@@ -48,12 +48,14 @@ bool LogCapture::hasError(const std::string& part) const { return countErrors(pa
 
 size_t LogCapture::countErrors(const std::string& part) const {
   auto e = errors();
-  return static_cast<size_t>(std::count_if(e.begin(), e.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
+  return static_cast<size_t>(
+      std::count_if(e.begin(), e.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
 }
 
 std::filesystem::path freshTestDir(const std::string& prefix) {
-  auto dir = std::filesystem::path(::testing::TempDir()) /
-             (prefix + "-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  auto dir =
+      std::filesystem::path(::testing::TempDir()) / (prefix + "-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -1,9 +1,8 @@
 #pragma once
 // Helpers shared by the tests: a fresh engine per test with its transcript kept in memory, and
 // a capture of log lines.
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace ys::test {
 
 // Collects every log line while alive.
 class LogCapture {
-public:
+ public:
   LogCapture();
   ~LogCapture();
   std::vector<std::string> errors() const;
@@ -21,7 +20,7 @@ public:
   bool hasError(const std::string& part) const;
   size_t countErrors(const std::string& part) const;
 
-private:
+ private:
   int id_;
   std::vector<std::pair<bool, std::string>>* lines_;
 };

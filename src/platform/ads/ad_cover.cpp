@@ -21,7 +21,8 @@ namespace {
 [[maybe_unused]] const bool described = [] {
   for (const char* n : {"primary", "secondary"}) {
     std::string p = std::string("ads.") + n;
-    RunOptions::describe(p + ".fill", std::string("share of the ") + n + " ad network's loads that get an ad, 0..1 (1)");
+    RunOptions::describe(p + ".fill",
+                         std::string("share of the ") + n + " ad network's loads that get an ad, 0..1 (1)");
     RunOptions::describe(p + ".latency", std::string("seconds the ") + n + " ad network takes to start or load (0.5)");
     RunOptions::describe(p + ".init-fail", std::string("the ") + n + " ad network fails to start (false)");
   }

@@ -43,7 +43,7 @@ enum class CoverEnd { Completed, Skipped };
 class AdScreen;
 
 class AdCover : public EngineSystem {
-public:
+ public:
   explicit AdCover(Engine& engine);
   struct Show {
     std::string network;
@@ -59,7 +59,7 @@ public:
   const std::string& coveringId() const { return current_.id; }
   void input() override;
 
-private:
+ private:
   void buildCover(SceneObject& root, AdScreen& screen);
 
   Engine& engine_;
@@ -73,7 +73,7 @@ private:
 // The scene object that stands for a shown ad; its operations are how a player (or a script)
 // leaves it.
 class AdScreen : public Component {
-public:
+ public:
   void closeAd();
   void skipAd();
   void clickAd();

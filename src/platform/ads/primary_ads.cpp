@@ -133,7 +133,8 @@ void FullScreenAd::present(const char* call, std::function<void()> onEarned) {
   }
   auto st = state_;
   bool shown = Engine::current().system<AdCover>().show(
-      {"primary", st->unit,
+      {"primary",
+       st->unit,
        [st, onEarned = std::move(onEarned)](CoverEnd end) {
          if (st->phase == AdPhase::Destroyed) return;  // destroyed while on screen: no events
          st->phase = AdPhase::Shown;
@@ -158,8 +159,10 @@ void loadFullScreen(const char* call, const std::string& unitId,
   state->unit = unitId;
   state->response = fmt::format("primary-response-{}", Engine::current().frameCount());
   deliverLater(net.latency(), [callback = std::move(callback), err, state, make] {
-    if (err) callback(nullptr, err);
-    else callback(make(state), std::nullopt);
+    if (err)
+      callback(nullptr, err);
+    else
+      callback(make(state), std::nullopt);
   });
 }
 }  // namespace
@@ -173,9 +176,8 @@ void InterstitialAd::load(const std::string& unitId, const AdRequest&, LoadCallb
 void InterstitialAd::show() { present("showInterstitial", {}); }
 
 void RewardedAd::load(const std::string& unitId, const AdRequest&, LoadCallback callback) {
-  loadFullScreen<RewardedAd>("loadRewarded", unitId, std::move(callback), [](auto s) {
-    return std::unique_ptr<RewardedAd>(new RewardedAd(std::move(s)));
-  });
+  loadFullScreen<RewardedAd>("loadRewarded", unitId, std::move(callback),
+                             [](auto s) { return std::unique_ptr<RewardedAd>(new RewardedAd(std::move(s))); });
 }
 
 void RewardedAd::show(std::function<void(Reward)> onUserEarnedReward) {

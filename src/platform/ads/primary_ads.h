@@ -30,10 +30,18 @@ inline constexpr const char* kPrimaryTestBannerId = "ys-primary-test/banner";
 inline constexpr const char* kPrimaryTestInterstitialId = "ys-primary-test/interstitial";
 inline constexpr const char* kPrimaryTestRewardedId = "ys-primary-test/rewarded";
 
-enum class BannerPosition : int32_t { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class BannerPosition : int32_t {
+  Top = 0,
+  Bottom = 1,
+  TopLeft = 2,
+  TopRight = 3,
+  BottomLeft = 4,
+  BottomRight = 5,
+  Center = 6
+};
 
 struct AdSize {
-  int width = 320;   // 0: the full width of the screen
+  int width = 320;  // 0: the full width of the screen
   int height = 50;
   static AdSize banner() { return {320, 50}; }
   static AdSize smartBanner() { return {0, 50}; }
@@ -65,7 +73,7 @@ struct BannerState;
 }  // namespace detail
 
 class FullScreenAd {
-public:
+ public:
   FullScreenAd(const FullScreenAd&) = delete;
   FullScreenAd& operator=(const FullScreenAd&) = delete;
   virtual ~FullScreenAd();
@@ -79,34 +87,34 @@ public:
   // Fires once when the player dismisses the shown ad.
   std::function<void()> onAdFullScreenContentClosed;
 
-protected:
+ protected:
   explicit FullScreenAd(std::shared_ptr<detail::FullScreenState> state);
   void present(const char* call, std::function<void()> onEarned);
   std::shared_ptr<detail::FullScreenState> state_;
 };
 
 class InterstitialAd : public FullScreenAd {
-public:
+ public:
   using LoadCallback = std::function<void(std::unique_ptr<InterstitialAd>, std::optional<LoadAdError>)>;
   static void load(const std::string& unitId, const AdRequest& request, LoadCallback callback);
   void show();
 
-private:
+ private:
   using FullScreenAd::FullScreenAd;
 };
 
 class RewardedAd : public FullScreenAd {
-public:
+ public:
   using LoadCallback = std::function<void(std::unique_ptr<RewardedAd>, std::optional<LoadAdError>)>;
   static void load(const std::string& unitId, const AdRequest& request, LoadCallback callback);
   void show(std::function<void(Reward)> onUserEarnedReward);
 
-private:
+ private:
   using FullScreenAd::FullScreenAd;
 };
 
 class BannerView {
-public:
+ public:
   BannerView(std::string unitId, AdSize size, BannerPosition position);
   ~BannerView();
   BannerView(const BannerView&) = delete;
@@ -126,12 +134,12 @@ public:
   std::function<void()> onBannerAdLoaded;  // every time the view has loaded an ad
   std::function<void(LoadAdError)> onBannerAdLoadFailed;
 
-private:
+ private:
   std::shared_ptr<detail::BannerState> state_;
 };
 
 class PrimaryAds {
-public:
+ public:
   static void initialize(std::function<void(InitializationStatus)> onComplete);
   // Any thread: runs the action on the main thread during the next frame.
   static void runOnNextFrame(std::function<void()> action);
@@ -145,7 +153,7 @@ struct VisibleBanner {
 };
 
 class PrimaryAdNetwork : public EngineSystem {
-public:
+ public:
   explicit PrimaryAdNetwork(Engine& engine);
   ~PrimaryAdNetwork() override;
 
@@ -158,7 +166,7 @@ public:
 
   void input() override;
 
-private:
+ private:
   friend class PrimaryAds;
   friend class FullScreenAd;
   friend class InterstitialAd;

@@ -41,8 +41,10 @@ void SecondaryAds::initialize(const std::string& gameId, bool testMode, Secondar
     self->initialized_ = !fail;
   });
   net.notify(listener, net.options_.latency, [fail, why](SecondaryInitializationListener& l) {
-    if (fail) l.onInitializationFailed(SecondaryInitError::InvalidArgument, why);
-    else l.onInitializationComplete();
+    if (fail)
+      l.onInitializationFailed(SecondaryInitError::InvalidArgument, why);
+    else
+      l.onInitializationComplete();
   });
 }
 
@@ -69,8 +71,10 @@ void SecondaryAds::load(const std::string& placementId, SecondaryLoadListener* l
     if (filled) self->loaded_.insert(placementId);
   });
   net.notify(listener, net.options_.latency, [placementId, filled](SecondaryLoadListener& l) {
-    if (filled) l.onAdLoaded(placementId);
-    else l.onAdFailedToLoad(placementId, SecondaryLoadError::NoFill, "No fill.");
+    if (filled)
+      l.onAdLoaded(placementId);
+    else
+      l.onAdFailedToLoad(placementId, SecondaryLoadError::NoFill, "No fill.");
   });
 }
 
@@ -91,8 +95,8 @@ void SecondaryAds::show(const std::string& placementId, SecondaryShowListener* l
       {"secondary", placementId,
        [self, listener, key, placementId](CoverEnd end) {
          if (!listener || !self->listeners_.count(key)) return;
-         listener->onShowComplete(placementId,
-                                  end == CoverEnd::Completed ? ShowCompletionState::Completed : ShowCompletionState::Skipped);
+         listener->onShowComplete(
+             placementId, end == CoverEnd::Completed ? ShowCompletionState::Completed : ShowCompletionState::Skipped);
        },
        [self, listener, key, placementId] {
          if (listener && self->listeners_.count(key)) listener->onShowClick(placementId);

@@ -28,21 +28,22 @@ enum class SecondaryShowError { NotInitialized, NotReady, InvalidArgument, Alrea
 enum class ShowCompletionState { Skipped, Completed, Unknown };
 
 class SecondaryInitializationListener {
-public:
+ public:
   virtual ~SecondaryInitializationListener() = default;
   virtual void onInitializationComplete() = 0;
   virtual void onInitializationFailed(SecondaryInitError error, const std::string& message) = 0;
 };
 
 class SecondaryLoadListener {
-public:
+ public:
   virtual ~SecondaryLoadListener() = default;
   virtual void onAdLoaded(const std::string& placementId) = 0;
-  virtual void onAdFailedToLoad(const std::string& placementId, SecondaryLoadError error, const std::string& message) = 0;
+  virtual void onAdFailedToLoad(const std::string& placementId, SecondaryLoadError error,
+                                const std::string& message) = 0;
 };
 
 class SecondaryShowListener {
-public:
+ public:
   virtual ~SecondaryShowListener() = default;
   virtual void onShowFailure(const std::string& placementId, SecondaryShowError error, const std::string& message) = 0;
   virtual void onShowStart(const std::string& placementId) = 0;
@@ -52,19 +53,19 @@ public:
 
 // A metadata record: a category ("gdpr") and its entries.
 class SecondaryMetaData {
-public:
+ public:
   explicit SecondaryMetaData(std::string category) : category_(std::move(category)) {}
   void set(const std::string& key, bool value) { entries_[key] = value; }
   const std::string& category() const { return category_; }
   const std::map<std::string, bool>& entries() const { return entries_; }
 
-private:
+ private:
   std::string category_;
   std::map<std::string, bool> entries_;
 };
 
 class SecondaryAds {
-public:
+ public:
   static void setMetaData(const SecondaryMetaData& meta);
   static void initialize(const std::string& gameId, bool testMode, SecondaryInitializationListener* listener);
   static bool isInitialized();
@@ -74,7 +75,7 @@ public:
 };
 
 class SecondaryAdNetwork : public EngineSystem {
-public:
+ public:
   explicit SecondaryAdNetwork(Engine& engine);
 
   bool initialized() const { return initialized_; }
@@ -84,7 +85,7 @@ public:
   const std::map<std::string, std::map<std::string, bool>>& metaData() const { return meta_; }
   bool isLoaded(const std::string& placementId) const { return loaded_.count(placementId) > 0; }
 
-private:
+ private:
   friend class SecondaryAds;
   // Runs fn with the listener after `seconds`, unless the listener was forgotten meanwhile.
   template <class L, class F>

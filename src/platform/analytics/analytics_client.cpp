@@ -19,29 +19,40 @@ namespace {
 
 const char* statusName(ProgressionStatus s) {
   switch (s) {
-    case ProgressionStatus::Start: return "Start";
-    case ProgressionStatus::Complete: return "Complete";
-    case ProgressionStatus::Fail: return "Fail";
+    case ProgressionStatus::Start:
+      return "Start";
+    case ProgressionStatus::Complete:
+      return "Complete";
+    case ProgressionStatus::Fail:
+      return "Fail";
   }
   return "Undefined";
 }
 
 const char* actionName(AdAction a) {
   switch (a) {
-    case AdAction::Clicked: return "Clicked";
-    case AdAction::Show: return "Show";
-    case AdAction::FailedShow: return "FailedShow";
-    case AdAction::RewardReceived: return "RewardReceived";
+    case AdAction::Clicked:
+      return "Clicked";
+    case AdAction::Show:
+      return "Show";
+    case AdAction::FailedShow:
+      return "FailedShow";
+    case AdAction::RewardReceived:
+      return "RewardReceived";
   }
   return "Undefined";
 }
 
 const char* typeName(AdType t) {
   switch (t) {
-    case AdType::Video: return "Video";
-    case AdType::RewardedVideo: return "RewardedVideo";
-    case AdType::Interstitial: return "Interstitial";
-    case AdType::Banner: return "Banner";
+    case AdType::Video:
+      return "Video";
+    case AdType::RewardedVideo:
+      return "RewardedVideo";
+    case AdType::Interstitial:
+      return "Interstitial";
+    case AdType::Banner:
+      return "Banner";
   }
   return "Undefined";
 }
@@ -82,7 +93,8 @@ void AnalyticsClient::loadQueue() {
     if (line.empty()) continue;
     Json event = Json::parse(line, nullptr, false);
     if (event.is_discarded() || !event.is_object()) {
-      log::error("analytics: {}:{}: not an event, skipped and kept in analytics-queue.rejected", file_.string(), number);
+      log::error("analytics: {}:{}: not an event, skipped and kept in analytics-queue.rejected", file_.string(),
+                 number);
       rejected.push_back(line);
       continue;
     }
@@ -177,8 +189,8 @@ void AnalyticsClient::sendBatch() {
     const size_t sent = inFlight_;
     inFlight_ = 0;
     if (!r.response().ok()) {
-      log::error("analytics: the collector did not take {} events ({}); they stay queued",
-                 sent, r.response().error.empty() ? "status " + std::to_string(r.response().status) : r.response().error);
+      log::error("analytics: the collector did not take {} events ({}); they stay queued", sent,
+                 r.response().error.empty() ? "status " + std::to_string(r.response().status) : r.response().error);
       nextSendAt_ = engine_.unscaledTime() + interval_;
       return;
     }

@@ -30,15 +30,15 @@ enum class AdType { Video, RewardedVideo, Interstitial, Banner };
 class HttpClient;
 
 class AnalyticsClient : public EngineSystem {
-public:
+ public:
   explicit AnalyticsClient(Engine& engine);
   // The client of the current engine, made on first use.
   static AnalyticsClient& get();
 
   void initialize();
   void addDesignEvent(const std::string& eventId);
-  void addProgressionEvent(ProgressionStatus status, const std::string& progression01,
-                           const std::string& progression02, int score);
+  void addProgressionEvent(ProgressionStatus status, const std::string& progression01, const std::string& progression02,
+                           int score);
   void addAdEvent(AdAction action, AdType type, const std::string& network, const std::string& placement);
   void endSession();
 
@@ -50,7 +50,7 @@ public:
 
   void input() override;
 
-private:
+ private:
   void add(nlohmann::json event);
   void loadQueue();
   void rewriteQueue();

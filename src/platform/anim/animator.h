@@ -12,7 +12,7 @@
 namespace ys {
 
 class Animator : public Component {
-public:
+ public:
   float speed = 1.0f;
 
   void setBool(std::string_view name, bool value);
@@ -27,7 +27,7 @@ public:
   double playbackTime() const { return playback_; }
   void onUpdate() override;
 
-private:
+ private:
   std::map<std::string, bool, std::less<>> bools_;
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, int, std::less<>> ints_;

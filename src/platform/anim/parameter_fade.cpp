@@ -19,8 +19,10 @@ void ParameterFade::onUpdate() {
   Animator& a = *animator;
   Graphic& g = *graphic;
   float step = seconds > 0 ? Time::deltaTime() * a.speed / seconds : 1.0f;
-  if (a.getBool(inParameter)) g.color.a = std::min(1.0f, g.color.a + step);
-  else if (a.getBool(outParameter)) g.color.a = std::max(0.0f, g.color.a - step);
+  if (a.getBool(inParameter))
+    g.color.a = std::min(1.0f, g.color.a + step);
+  else if (a.getBool(outParameter))
+    g.color.a = std::max(0.0f, g.color.a - step);
   g.raycastTarget = raycastWhileVisible && g.color.a > 0.0f;
 }
 

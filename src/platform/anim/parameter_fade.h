@@ -12,7 +12,7 @@
 namespace ys {
 
 class ParameterFade : public Component {
-public:
+ public:
   Ref<Animator> animator;
   Ref<Graphic> graphic;
   std::string inParameter = "start";

@@ -1,7 +1,6 @@
 #include "platform/app/app.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -19,8 +18,9 @@
 #include "platform/core/scene_file.h"
 #include "platform/store/settings_store.h"
 #ifdef YS_HAVE_RENDER
-#include "platform/render/window.h"
 #include <SDL.h>
+
+#include "platform/render/window.h"
 #endif
 
 namespace ys {
@@ -85,10 +85,12 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   cli.add_flag("--headless", o.headless, "Run without a window: fixed 1/60 s frames, no audio, no GPU");
   cli.add_option("--data-dir", o.dataDir, "Where the settings store, analytics queue and log live")
       ->default_str(defaultDataDir().string());
-  cli.add_option("--store", o.store, "KEY=VALUE written to the settings store and saved before the first scene (repeatable)");
+  cli.add_option("--store", o.store,
+                 "KEY=VALUE written to the settings store and saved before the first scene (repeatable)");
   cli.add_option("--scene", o.scene, "Start at this scene instead of the first of the scene list");
   cli.add_option("--seed", o.seed, "Seed of the game's random numbers")->default_val(1);
-  auto* secondsOpt = cli.add_option("--seconds", o.seconds, "Run this many seconds of unscaled time, then quit cleanly");
+  auto* secondsOpt =
+      cli.add_option("--seconds", o.seconds, "Run this many seconds of unscaled time, then quit cleanly");
   auto* framesOpt = cli.add_option("--frames", o.frames, "Run this many frames, then quit cleanly");
   secondsOpt->excludes(framesOpt);
   cli.add_option("--script", o.script, "JSON lines of player actions (see the README)")->check(CLI::ExistingFile);
@@ -208,7 +210,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   const auto mainThread = std::this_thread::get_id();
   int logListener = log::addListener([&engine, mainThread](log::Level level, std::string_view text) {
     if (std::this_thread::get_id() != mainThread) return;
-    engine.transcript().record("log", {{"level", level == log::Level::Error ? "error" : "info"}, {"text", std::string(text)}});
+    engine.transcript().record("log",
+                               {{"level", level == log::Level::Error ? "error" : "info"}, {"text", std::string(text)}});
   });
 
   SettingsStore store(dataDir / "settings.db");

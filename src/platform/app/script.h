@@ -9,9 +9,8 @@
 //   move  {path, to: [x, y, z]}       place an object (a test aid)
 //   quit  {}                          end the run cleanly
 // Lines are checked when the file is read; a malformed line is refused with its number.
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@ namespace ys {
 class Engine;
 
 class ScriptError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -37,7 +36,7 @@ std::vector<ScriptAction> readScript(const std::filesystem::path& file);
 std::vector<ScriptAction> parseScript(const std::string& text, const std::string& label);
 
 class ScriptRunner {
-public:
+ public:
   explicit ScriptRunner(std::vector<ScriptAction> actions, std::string label = "script");
   // Runs every action due by the engine's unscaled time. Returns false after an action that
   // failed (its error is logged with the line); the run should then end.
@@ -45,7 +44,7 @@ public:
   bool finished() const { return next_ >= actions_.size() && pendingRelease_.empty(); }
   bool quitRequested() const { return quit_; }
 
-private:
+ private:
   bool run(Engine& engine, const ScriptAction& a);
   std::vector<ScriptAction> actions_;
   std::string label_;

@@ -13,7 +13,9 @@
 namespace ys {
 
 namespace {
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t u32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void put32(std::vector<uint8_t>& o, uint32_t v) {
   for (int i = 0; i < 4; ++i) o.push_back(uint8_t(v >> (8 * i)));
@@ -57,7 +59,9 @@ std::shared_ptr<AudioClip> decodeWav(const std::vector<uint8_t>& b, std::string*
   if (rate < 4000 || rate > 192000) return fail("its sample rate " + std::to_string(rate) + " is out of range");
   bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 32);
   bool flt = format == 3 && bits == 32;
-  if (!pcm && !flt) return fail("its encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits) is not PCM or float");
+  if (!pcm && !flt)
+    return fail("its encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                " bits) is not PCM or float");
   auto clip = std::make_shared<AudioClip>();
   clip->sampleRate = rate;
   clip->channels = channels;
@@ -67,10 +71,14 @@ std::shared_ptr<AudioClip> decodeWav(const std::vector<uint8_t>& b, std::string*
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* p = data + i * step;
     float v = 0;
-    if (flt) std::memcpy(&v, p, 4);
-    else if (bits == 8) v = (float(p[0]) - 128.0f) / 128.0f;
-    else if (bits == 16) v = float(int16_t(u16(p))) / 32768.0f;
-    else v = float(int32_t(u32(p))) / 2147483648.0f;
+    if (flt)
+      std::memcpy(&v, p, 4);
+    else if (bits == 8)
+      v = (float(p[0]) - 128.0f) / 128.0f;
+    else if (bits == 16)
+      v = float(int16_t(u16(p))) / 32768.0f;
+    else
+      v = float(int32_t(u32(p))) / 2147483648.0f;
     clip->samples[i] = v;
   }
   return clip;
@@ -106,7 +114,8 @@ std::shared_ptr<const AudioClip> find(std::string_view name, std::string* error)
   std::lock_guard lock(m);
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::string why;
-  std::filesystem::path content = Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR);
+  std::filesystem::path content =
+      Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR);
   std::filesystem::path file = content / std::string(name);
   if (name.empty() || name.find("..") != std::string_view::npos) {
     why = "no sound named '" + std::string(name) + "'";

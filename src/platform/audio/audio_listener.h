@@ -8,7 +8,7 @@
 namespace ys {
 
 class AudioListener : public Component {
-public:
+ public:
   ~AudioListener() override;
   void onEnable() override;
   void onDisable() override;

@@ -11,21 +11,21 @@
 namespace ys {
 
 struct Voice {
-  uint64_t id = 0;          // the source's play: a new id starts from the clip's beginning
+  uint64_t id = 0;  // the source's play: a new id starts from the clip's beginning
   std::shared_ptr<const AudioClip> clip;
-  double startFrame = 0;    // where a new play begins (the source's position)
+  double startFrame = 0;  // where a new play begins (the source's position)
   float gain = 1.0f;
   float pitch = 1.0f;
   bool loop = false;
 };
 
 class AudioMixer {
-public:
+ public:
   void setVoices(const std::vector<Voice>& voices, float masterGain);
   // Adds nothing but silence when no voice plays or the master gain is 0.
   void mix(float* stereo, int frames, int deviceRate);
 
-private:
+ private:
   struct Playing {
     Voice voice;
     double frame = 0;

@@ -91,8 +91,10 @@ void AudioSource::advance(double seconds) {
   double length = loaded_->length();
   position_ += seconds * std::max(0.01f, pitch);
   if (position_ >= length) {
-    if (loop && length > 0) position_ = std::fmod(position_, length);
-    else stop();
+    if (loop && length > 0)
+      position_ = std::fmod(position_, length);
+    else
+      stop();
   }
 }
 

@@ -15,7 +15,7 @@ namespace ys {
 struct AudioClip;
 
 class AudioSource : public Component {
-public:
+ public:
   AssetRef clip;
   float volume = 1.0f;  // 0..1
   float pitch = 1.0f;
@@ -45,7 +45,7 @@ public:
 
   int32_t audioSlot = -1;
 
-private:
+ private:
   std::shared_ptr<const AudioClip> loaded_;
   double position_ = 0;
   bool playing_ = false;

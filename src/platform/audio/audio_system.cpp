@@ -69,7 +69,8 @@ void AudioSystem::render() {
   for (AudioSource* s : sources_) {
     s->advance(dt);
     if (!s->isPlaying() || s->mute || !s->loadedClip()) continue;
-    voices_.push_back({s->playId(), s->loadedClip(), s->time() * s->loadedClip()->sampleRate, s->volume, s->pitch, s->loop});
+    voices_.push_back(
+        {s->playId(), s->loadedClip(), s->time() * s->loadedClip()->sampleRate, s->volume, s->pitch, s->loop});
   }
   mixer_.setVoices(voices_, masterGain());
 }

@@ -13,7 +13,7 @@ class AudioSource;
 class AudioListener;
 
 class AudioSystem : public EngineSystem {
-public:
+ public:
   explicit AudioSystem(Engine& engine);
   ~AudioSystem() override;
 
@@ -36,7 +36,7 @@ public:
   void remove(AudioListener& l);
   const std::vector<AudioSource*>& sources() const { return sources_; }
 
-private:
+ private:
   Engine& engine_;
   std::vector<AudioSource*> sources_;
   std::vector<AudioListener*> listeners_;

@@ -98,8 +98,10 @@ Engine& Engine::current() {
 bool Engine::hasCurrent() { return g_current != nullptr; }
 
 void Engine::reportFailure(const Component* c, std::string_view op, const std::exception& e) {
-  if (c) log::error("{} on '{}': {} stopped: {}", c->typeName(), c->gameObject().path(), op, e.what());
-  else log::error("{} stopped: {}", op, e.what());
+  if (c)
+    log::error("{} on '{}': {} stopped: {}", c->typeName(), c->gameObject().path(), op, e.what());
+  else
+    log::error("{} stopped: {}", op, e.what());
 }
 
 void Engine::setTimeScale(float s) { timeScale_ = std::max(0.0f, s); }
@@ -371,8 +373,10 @@ void Engine::runUpdates(std::vector<Component*>& list, bool late) {
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     if (!c || !c->started_) continue;
-    if (late) guarded(c, "onLateUpdate", [c] { c->onLateUpdate(); });
-    else guarded(c, "onUpdate", [c] { c->onUpdate(); });
+    if (late)
+      guarded(c, "onLateUpdate", [c] { c->onLateUpdate(); });
+    else
+      guarded(c, "onUpdate", [c] { c->onUpdate(); });
   }
   bool& dirty = late ? lateDirty_ : updatersDirty_;
   if (dirty) {
@@ -457,8 +461,12 @@ void Engine::runTimers() {
       if (!s || !s->alive) continue;
       bool ready = false;
       switch (s->wait) {
-        case detail::WaitKind::NextFrame: ready = frameCount_ > s->waitFrame; break;
-        case detail::WaitKind::Async: ready = !s->op || s->op->isDone(); break;
+        case detail::WaitKind::NextFrame:
+          ready = frameCount_ > s->waitFrame;
+          break;
+        case detail::WaitKind::Async:
+          ready = !s->op || s->op->isDone();
+          break;
         case detail::WaitKind::Condition: {
           Component* owner = s->owner.get();
           bool ok = guarded(owner, s->name, [&] { ready = !s->cond || s->cond(); });
@@ -468,10 +476,13 @@ void Engine::runTimers() {
           }
           break;
         }
-        default: ready = true;
+        default:
+          ready = true;
       }
-      if (ready) runRoutine(slot);
-      else pollRoutines_.push_back(slot);
+      if (ready)
+        runRoutine(slot);
+      else
+        pollRoutines_.push_back(slot);
     }
   }
 }
@@ -521,11 +532,12 @@ void Engine::runRoutine(uint32_t slot) {
   }
   switch (s->wait) {
     case detail::WaitKind::GameSeconds:
-      timers_.push(TimerEntry{time_ + std::max(0.0, s->waitSeconds), timerSeq_++, s->owner, nullptr, 0, slot, s->generation, false});
+      timers_.push(TimerEntry{time_ + std::max(0.0, s->waitSeconds), timerSeq_++, s->owner, nullptr, 0, slot,
+                              s->generation, false});
       break;
     case detail::WaitKind::UnscaledSeconds:
-      unscaledTimers_.push(
-          TimerEntry{unscaledTime_ + std::max(0.0, s->waitSeconds), timerSeq_++, s->owner, nullptr, 0, slot, s->generation, true});
+      unscaledTimers_.push(TimerEntry{unscaledTime_ + std::max(0.0, s->waitSeconds), timerSeq_++, s->owner, nullptr, 0,
+                                      slot, s->generation, true});
       break;
     default:
       s->waitFrame = frameCount_;
@@ -643,8 +655,10 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
       if (!l) return;
       l->parsed_ = true;
       l->progress_ = 0.9f;
-      if (err.empty()) l->desc_ = desc;
-      else l->error_ = err;
+      if (err.empty())
+        l->desc_ = desc;
+      else
+        l->error_ = err;
     });
   });
   asyncLoads_.push_back(load);

@@ -17,14 +17,13 @@
 //  11. destroyed objects are removed
 // Work created during a pass (a delayed call due now, a new component) waits for the next
 // frame. One Engine exists at a time; Engine::current() reaches it.
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <queue>
 #include <random>
@@ -49,7 +48,7 @@ class SceneLoad;
 
 // A part of the platform that takes part in the frame (physics, input, animation, rendering).
 class EngineSystem {
-public:
+ public:
   virtual ~EngineSystem() = default;
   virtual void fixedStep(double /*dt*/) {}
   virtual void input() {}
@@ -64,15 +63,15 @@ public:
 
 // Seeded random numbers: the only source of randomness, so that runs repeat.
 class Random {
-public:
+ public:
   explicit Random(uint64_t seed = 1) : rng_(seed) {}
   void seed(uint64_t s) { rng_.seed(s); }
-  float value();                     // [0, 1)
-  float range(float lo, float hi);   // [lo, hi)
+  float value();                    // [0, 1)
+  float range(float lo, float hi);  // [lo, hi)
   int range(int lo, int hiExclusive);
   uint64_t next() { return rng_(); }
 
-private:
+ private:
   std::mt19937_64 rng_;
 };
 
@@ -85,7 +84,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+ public:
   explicit Engine(EngineOptions options = {});
   ~Engine();
   Engine(const Engine&) = delete;
@@ -197,7 +196,7 @@ public:
   // steps logs it at error level and leaves the rest for later frames.
   static constexpr size_t kMaxTimerStepsPerFrame = 2'000'000;
 
-private:
+ private:
   friend class SceneObject;
   friend class Component;
   friend class Transform;
@@ -207,9 +206,9 @@ private:
     double due;
     uint64_t seq;
     Ref<Component> component;
-    const OpInfo* op;       // delayed call, or nullptr for a routine step
-    uint32_t epoch;         // delayed call: component's cancel epoch for op at schedule time
-    uint32_t routine;       // routine slot
+    const OpInfo* op;  // delayed call, or nullptr for a routine step
+    uint32_t epoch;    // delayed call: component's cancel epoch for op at schedule time
+    uint32_t routine;  // routine slot
     uint32_t routineGen;
     bool unscaled;
     bool operator>(const TimerEntry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
@@ -268,14 +267,14 @@ private:
 
 // A background scene load, as a routine can wait for it.
 class SceneLoad : public AsyncOperation {
-public:
+ public:
   bool isDone() const override { return done_; }
   float progress() const override { return progress_; }
   bool allowSceneActivation = true;
   const std::string& sceneName() const { return name_; }
   const std::string& error() const { return error_; }  // set when the file was refused
 
-private:
+ private:
   friend class Engine;
   std::string name_;
   std::string error_;

@@ -2,9 +2,8 @@
 // How scene files write field values. Numbers are JSON numbers, vectors are arrays
 // ([x, y, z]), colours are [r, g, b] or [r, g, b, a] in 0..1, references are object paths
 // (null for none), lists are arrays. Included by reflection.h.
-#include <glm/glm.hpp>
-
 #include <cmath>
+#include <glm/glm.hpp>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -29,9 +28,10 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v
     if (!j.is_number()) throw FieldError("expected a number, found " + jsonTypeName(j));
     if constexpr (std::is_integral_v<V>) {
       if (!j.is_number_integer()) throw FieldError("expected a whole number, found " + j.dump());
-      if (j.is_number_unsigned() ? j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<V>::max())
-                                 : (j.get<long long>() < static_cast<long long>(std::numeric_limits<V>::min()) ||
-                                    j.get<long long>() > static_cast<long long>(std::numeric_limits<V>::max())))
+      if (j.is_number_unsigned()
+              ? j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<V>::max())
+              : (j.get<long long>() < static_cast<long long>(std::numeric_limits<V>::min()) ||
+                 j.get<long long>() > static_cast<long long>(std::numeric_limits<V>::max())))
         throw FieldError("the number " + j.dump() + " is out of range");
       v = static_cast<V>(j.get<long long>());
     } else {
@@ -131,12 +131,15 @@ struct FieldCodec<Ref<T>> {
   }
   static Json write(const Ref<T>& v) {
     if (!v) return nullptr;
-    if constexpr (std::is_same_v<T, SceneObject>) return v->path();
-    else return v->gameObject().path();
+    if constexpr (std::is_same_v<T, SceneObject>)
+      return v->path();
+    else
+      return v->gameObject().path();
   }
   template <class U>
   static std::string componentTypeLabel() {
-    if constexpr (std::is_same_v<U, Component>) return "component";
+    if constexpr (std::is_same_v<U, Component>)
+      return "component";
     else {
       const TypeInfo* t = TypeRegistry::instance().find(std::type_index(typeid(U)));
       return t ? t->name : std::string("component of the wired type");

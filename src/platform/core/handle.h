@@ -4,10 +4,10 @@
 // using an empty one throws EmptyReference, which the engine's dispatch guard turns into one
 // error line (component, operation, object) while the frame goes on. Game code never catches.
 #include <cstdint>
-#include <typeinfo>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace ys {
@@ -16,14 +16,14 @@ class Object;
 
 // Thrown by a Ref that is used while empty. Only the engine's dispatch guard catches it.
 class EmptyReference : public std::runtime_error {
-public:
+ public:
   explicit EmptyReference(const std::string& what) : std::runtime_error(what) {}
 };
 
 // A slot table with generation numbers: a stale handle is detected, never dereferenced.
 // Main thread only.
 class HandleTable {
-public:
+ public:
   struct Id {
     uint32_t index = 0;  // 0 is the empty handle
     uint32_t generation = 0;
@@ -39,7 +39,7 @@ public:
     return s.generation == id.generation ? s.object : nullptr;
   }
 
-private:
+ private:
   struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
@@ -50,7 +50,7 @@ private:
 
 // Base of everything a handle can name: scene objects and components.
 class Object {
-public:
+ public:
   Object() : id_(HandleTable::acquire(this)) {}
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -60,7 +60,7 @@ public:
   // Name used in error lines: the object's path, or the component's type and object path.
   virtual std::string describe() const = 0;
 
-private:
+ private:
   HandleTable::Id id_;
 };
 
@@ -69,7 +69,7 @@ private:
 // A handle to an Object of type T. Copyable, cheap, and empty once the target is destroyed.
 template <class T>
 class Ref {
-public:
+ public:
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* target) {
@@ -92,7 +92,7 @@ public:
   HandleTable::Id handleId() const { return id_; }
   void reset() { id_ = {}; }
 
-private:
+ private:
   HandleTable::Id id_;
 };
 

@@ -60,12 +60,14 @@ void toFile(const std::filesystem::path& file) {
   s.file.reset();
   if (file.empty()) return;
   try {
-    s.file = std::make_shared<spdlog::logger>("file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false));
+    s.file = std::make_shared<spdlog::logger>(
+        "file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false));
   } catch (const spdlog::spdlog_ex& e) {
     // A data folder we cannot write to: the game still runs, logging to stderr only.
     s.file.reset();
-    if (s.toStderr) std::fprintf(stderr, "[error] the log file '%s' cannot be written (%s); logging to stderr only\n",
-                                 file.string().c_str(), e.what());
+    if (s.toStderr)
+      std::fprintf(stderr, "[error] the log file '%s' cannot be written (%s); logging to stderr only\n",
+                   file.string().c_str(), e.what());
     return;
   }
   s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");

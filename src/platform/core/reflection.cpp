@@ -6,22 +6,33 @@ namespace ys {
 
 std::string jsonTypeName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean (" + j.dump() + ")";
-    case Json::value_t::string: return "a text (" + j.dump() + ")";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a number (" + j.dump() + ")";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean (" + j.dump() + ")";
+    case Json::value_t::string:
+      return "a text (" + j.dump() + ")";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "a number (" + j.dump() + ")";
   }
 }
 
 const char* argKindName(ArgKind k) {
   switch (k) {
-    case ArgKind::None: return "no";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "string";
+    case ArgKind::None:
+      return "no";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::String:
+      return "string";
   }
   return "?";
 }
@@ -96,7 +107,9 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
   return out;
 }
 
-const TypeInfo* detail::typeInfoFor(const std::type_info& t) { return TypeRegistry::instance().find(std::type_index(t)); }
+const TypeInfo* detail::typeInfoFor(const std::type_info& t) {
+  return TypeRegistry::instance().find(std::type_index(t));
+}
 
 std::string OpBinding::describe() const {
   std::string s = op ? op->name : std::string("(no operation)");
@@ -116,12 +129,18 @@ void OpBinding::fire(const OpArg& value) const {
   const OpInfo* o = op;
   OpArg a = value;
   // An event value of another kind (a slider's float for an int operation) is converted.
-  if (o->arg == ArgKind::None) a = std::monostate{};
-  else if (o->arg == ArgKind::Int && std::holds_alternative<float>(a)) a = static_cast<int>(std::get<float>(a));
-  else if (o->arg == ArgKind::Float && std::holds_alternative<int>(a)) a = static_cast<float>(std::get<int>(a));
-  else if (o->arg == ArgKind::Bool && std::holds_alternative<float>(a)) a = std::get<float>(a) != 0.0f;
-  else if (o->arg == ArgKind::String && !std::holds_alternative<std::string>(a)) a = std::string();
-  else if (std::holds_alternative<std::monostate>(a)) a = arg;
+  if (o->arg == ArgKind::None)
+    a = std::monostate{};
+  else if (o->arg == ArgKind::Int && std::holds_alternative<float>(a))
+    a = static_cast<int>(std::get<float>(a));
+  else if (o->arg == ArgKind::Float && std::holds_alternative<int>(a))
+    a = static_cast<float>(std::get<int>(a));
+  else if (o->arg == ArgKind::Bool && std::holds_alternative<float>(a))
+    a = std::get<float>(a) != 0.0f;
+  else if (o->arg == ArgKind::String && !std::holds_alternative<std::string>(a))
+    a = std::string();
+  else if (std::holds_alternative<std::monostate>(a))
+    a = arg;
   Engine::guarded(c, o->name, [&] { o->call(*c, a); });
 }
 
@@ -148,7 +167,8 @@ bool callOperation(Component& target, std::string_view opName, const OpArg& arg)
 void FieldCodec<OpBinding>::read(OpBinding& v, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) throw FieldError("expected a binding {target, component, op[, arg]}, found " + jsonTypeName(j));
   for (auto& [k, val] : j.items())
-    if (k != "target" && k != "component" && k != "op" && k != "arg") throw FieldError("unknown binding key '" + k + "'");
+    if (k != "target" && k != "component" && k != "op" && k != "arg")
+      throw FieldError("unknown binding key '" + k + "'");
   if (!j.contains("target") || !j["target"].is_string()) throw FieldError("binding needs a \"target\" object path");
   if (!j.contains("component") || !j["component"].is_string()) throw FieldError("binding needs a \"component\" type");
   if (!j.contains("op") || !j["op"].is_string()) throw FieldError("binding needs an \"op\" name");

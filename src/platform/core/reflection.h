@@ -12,11 +12,10 @@
 //
 // Field values are read by FieldCodec<V>; other modules add codecs for their own value types
 // (materials, sprites, sounds) by specialising it.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -31,14 +30,14 @@ using Json = nlohmann::json;
 
 // A field value that cannot be used; the scene loader adds file, object path and field.
 class FieldError : public std::runtime_error {
-public:
+ public:
   explicit FieldError(const std::string& what) : std::runtime_error(what) {}
 };
 
 // What a scene load knows while it reads fields: where it is (for errors) and how to wire
 // references, which are resolved once every object of the file exists.
 class LoadContext {
-public:
+ public:
   virtual ~LoadContext() = default;
   // Calls `assign` with the object at `path` once all objects exist. Paths are from the scene
   // root ("Canvas/levelFailPanel"); inside a prefab they are relative to the prefab's root.
@@ -84,33 +83,33 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+ public:
   static TypeRegistry& instance();
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
   TypeInfo& add(std::string name, std::type_index type);
   std::vector<const TypeInfo*> all() const;
 
-private:
+ private:
   std::map<std::string, TypeInfo, std::less<>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
 };
 
 template <class T>
 class TypeBuilder {
-public:
+ public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   // A field of T or of one of its bases.
   template <class V, class B>
   TypeBuilder& field(std::string name, V B::*member) {
     static_assert(std::is_base_of_v<B, T>);
-    info_.fields.push_back(FieldInfo{
-        std::move(name),
-        [member](Component& c, const Json& j, LoadContext& ctx) {
-          FieldCodec<V>::read(static_cast<T&>(c).*member, j, ctx);
-        },
-        [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
+    info_.fields.push_back(
+        FieldInfo{std::move(name),
+                  [member](Component& c, const Json& j, LoadContext& ctx) {
+                    FieldCodec<V>::read(static_cast<T&>(c).*member, j, ctx);
+                  },
+                  [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
     return *this;
   }
 
@@ -118,15 +117,22 @@ public:
   template <class B>
   TypeBuilder& op(std::string name, void (B::*fn)()) {
     static_assert(std::is_base_of_v<B, T>);
-    info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
+    info_.ops.push_back(
+        {std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <class B>
-  TypeBuilder& op(std::string name, void (B::*fn)(bool)) { return op1<bool, B>(std::move(name), ArgKind::Bool, fn); }
+  TypeBuilder& op(std::string name, void (B::*fn)(bool)) {
+    return op1<bool, B>(std::move(name), ArgKind::Bool, fn);
+  }
   template <class B>
-  TypeBuilder& op(std::string name, void (B::*fn)(int)) { return op1<int, B>(std::move(name), ArgKind::Int, fn); }
+  TypeBuilder& op(std::string name, void (B::*fn)(int)) {
+    return op1<int, B>(std::move(name), ArgKind::Int, fn);
+  }
   template <class B>
-  TypeBuilder& op(std::string name, void (B::*fn)(float)) { return op1<float, B>(std::move(name), ArgKind::Float, fn); }
+  TypeBuilder& op(std::string name, void (B::*fn)(float)) {
+    return op1<float, B>(std::move(name), ArgKind::Float, fn);
+  }
   template <class B>
   TypeBuilder& op(std::string name, void (B::*fn)(std::string)) {
     return op1<std::string, B>(std::move(name), ArgKind::String, fn);
@@ -144,11 +150,12 @@ public:
     return *this;
   }
 
-private:
+ private:
   template <class A, class B, class Fn>
   TypeBuilder& op1(std::string name, ArgKind kind, Fn fn) {
     static_assert(std::is_base_of_v<B, T>);
-    info_.ops.push_back({std::move(name), kind, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<A>(a)); }});
+    info_.ops.push_back(
+        {std::move(name), kind, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<A>(a)); }});
     return *this;
   }
   TypeInfo& info_;
@@ -184,10 +191,9 @@ bool callOperation(Component& target, std::string_view op, const OpArg& arg = {}
 }  // namespace ys
 
 // Registers component type T under its own name. Put it in T's .cpp file.
-#define YS_COMPONENT(T, builder)                                                        \
-  static void ys_describe_##T(::ys::TypeBuilder<T>& builder);                          \
-  [[maybe_unused]] static const bool ys_registered_##T =                                \
-      ::ys::registerComponentType<T>(#T, &ys_describe_##T);                             \
+#define YS_COMPONENT(T, builder)                                                                               \
+  static void ys_describe_##T(::ys::TypeBuilder<T>& builder);                                                  \
+  [[maybe_unused]] static const bool ys_registered_##T = ::ys::registerComponentType<T>(#T, &ys_describe_##T); \
   static void ys_describe_##T([[maybe_unused]] ::ys::TypeBuilder<T>& builder)
 
 #include "platform/core/field_codecs.h"

@@ -25,7 +25,7 @@ namespace ys {
 
 // Anything a routine can wait for that finishes on its own: polled once per frame.
 class AsyncOperation {
-public:
+ public:
   virtual ~AsyncOperation() = default;
   virtual bool isDone() const = 0;
   virtual float progress() const { return isDone() ? 1.0f : 0.0f; }
@@ -34,7 +34,7 @@ public:
 struct RoutineState;  // engine-side record of a running routine
 
 class Routine {
-public:
+ public:
   struct promise_type {
     RoutineState* state = nullptr;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -61,7 +61,7 @@ public:
   }
   Handle release() { return std::exchange(handle_, {}); }
 
-private:
+ private:
   Handle handle_;
 };
 

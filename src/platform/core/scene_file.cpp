@@ -69,7 +69,7 @@ bool readFile(const std::filesystem::path& file, std::string& out) {
 // the view offers the few calls the parser needs, and field values become Json only where a
 // component field reads them.
 class Node {
-public:
+ public:
   Node() = default;
   explicit Node(simdjson::dom::element e) : e_(e), valid_(true) {}
 
@@ -161,7 +161,7 @@ public:
     return nullptr;
   }
 
-private:
+ private:
   simdjson::dom::element e_;
   bool valid_ = false;
 };
@@ -183,7 +183,7 @@ struct Document {
 };
 
 class Parser {
-public:
+ public:
   Parser(std::filesystem::path contentDir, SceneDesc& desc) : contentDir_(std::move(contentDir)), desc_(desc) {}
 
   std::vector<SceneError> errors;
@@ -203,8 +203,9 @@ public:
     } catch (const Json::parse_error& e) {
       std::string msg = e.what();
       size_t p = msg.find("syntax error");
-      errors.push_back({file, "", "", "not valid JSON at " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " +
-                                          (p == std::string::npos ? msg : msg.substr(p))});
+      errors.push_back({file, "", "",
+                        "not valid JSON at " + lineColumn(text, e.byte ? e.byte - 1 : 0) + ": " +
+                            (p == std::string::npos ? msg : msg.substr(p))});
     } catch (const Json::exception& e) {  // a number out of range, say
       errors.push_back({file, "", "", std::string("not valid JSON: ") + e.what()});
     }
@@ -227,23 +228,30 @@ public:
         err(file, path, key, "the number " + a[i].dump() + " is out of range");
         return false;
       }
-    v = {static_cast<float>(a[size_t{0}].number()), static_cast<float>(a[1].number()), static_cast<float>(a[2].number())};
+    v = {static_cast<float>(a[size_t{0}].number()), static_cast<float>(a[1].number()),
+         static_cast<float>(a[2].number())};
     return true;
   }
 
   // Applies the object-level keys shared by objects, prefab instances and overrides.
   void applyCommon(const Node& j, ObjectDesc& o, const std::string& file, const std::string& path) {
     if (j.contains("tag")) {
-      if (j["tag"].is_string()) o.tag = j["tag"].string();
-      else err(file, path, "tag", "expected a text, found " + nodeTypeName(j["tag"]));
+      if (j["tag"].is_string())
+        o.tag = j["tag"].string();
+      else
+        err(file, path, "tag", "expected a text, found " + nodeTypeName(j["tag"]));
     }
     if (j.contains("active")) {
-      if (j["active"].is_boolean()) o.active = j["active"].boolean();
-      else err(file, path, "active", "expected true or false, found " + nodeTypeName(j["active"]));
+      if (j["active"].is_boolean())
+        o.active = j["active"].boolean();
+      else
+        err(file, path, "active", "expected true or false, found " + nodeTypeName(j["active"]));
     }
     if (j.contains("survivesLoads")) {
-      if (j["survivesLoads"].is_boolean()) o.survivesLoads = j["survivesLoads"].boolean();
-      else err(file, path, "survivesLoads", "expected true or false");
+      if (j["survivesLoads"].is_boolean())
+        o.survivesLoads = j["survivesLoads"].boolean();
+      else
+        err(file, path, "survivesLoads", "expected true or false");
     }
     readVec3(j, "position", o.position, file, path);
     readVec3(j, "rotation", o.rotation, file, path);
@@ -271,7 +279,8 @@ public:
       }
       std::string typeName = cj["type"].string();
       for (auto& [k, v] : cj.items())
-        if (k != "type" && k != "enabled" && k != "fields") err(file, path, typeName, "unknown key '" + k + "' (type, enabled, fields)");
+        if (k != "type" && k != "enabled" && k != "fields")
+          err(file, path, typeName, "unknown key '" + k + "' (type, enabled, fields)");
       const TypeInfo* type = TypeRegistry::instance().find(typeName);
       if (!type) {
         err(file, path, typeName, "unknown component type '" + typeName + "'");
@@ -280,8 +289,10 @@ public:
       ComponentDesc c;
       c.type = typeName;
       if (cj.contains("enabled")) {
-        if (cj["enabled"].is_boolean()) c.enabled = cj["enabled"].boolean();
-        else err(file, path, typeName + ".enabled", "expected true or false");
+        if (cj["enabled"].is_boolean())
+          c.enabled = cj["enabled"].boolean();
+        else
+          err(file, path, typeName + ".enabled", "expected true or false");
       }
       if (cj.contains("fields")) {
         Node fields = cj["fields"];
@@ -305,8 +316,9 @@ public:
       err(file, parentPath, "", "objects nested more than 64 deep (a prefab that contains itself?)");
       return false;
     }
-    static const std::set<std::string> keys = {"name", "tag", "active", "survivesLoads", "position", "rotation", "scale",
-                                               "components", "children", "prefab", "overrides"};
+    static const std::set<std::string> keys = {"name",     "tag",      "active",   "survivesLoads",
+                                               "position", "rotation", "scale",    "components",
+                                               "children", "prefab",   "overrides"};
     std::string name = j["name"].is_string() ? j["name"].string() : std::string();
     if (j.contains("prefab")) {
       if (!j["prefab"].is_string()) {
@@ -330,7 +342,8 @@ public:
     applyCommon(j, o, file, path);
     if (j.contains("components")) parseComponents(j["components"], o, base, file, path);
     if (j.contains("children")) {
-      if (!j["children"].is_array()) err(file, path, "children", "expected an array");
+      if (!j["children"].is_array())
+        err(file, path, "children", "expected an array");
       else
         for (const Node& cj : j["children"].elements()) {
           ObjectDesc child;
@@ -338,8 +351,10 @@ public:
         }
     }
     if (j.contains("overrides")) {
-      if (!j.contains("prefab")) err(file, path, "overrides", "only a prefab instance has overrides");
-      else applyOverrides(j["overrides"], o, base, file, path);
+      if (!j.contains("prefab"))
+        err(file, path, "overrides", "only a prefab instance has overrides");
+      else
+        applyOverrides(j["overrides"], o, base, file, path);
     }
     return true;
   }
@@ -373,7 +388,8 @@ public:
     return parseObject(root, o, instance, label, parentPath, depth + 1);
   }
 
-  void applyOverrides(const Node& ov, ObjectDesc& root, int base, const std::string& file, const std::string& rootPath) {
+  void applyOverrides(const Node& ov, ObjectDesc& root, int base, const std::string& file,
+                      const std::string& rootPath) {
     if (!ov.is_object()) {
       err(file, rootPath, "overrides", "expected an object of relative path to changes");
       return;
@@ -436,7 +452,7 @@ public:
     }
   }
 
-private:
+ private:
   std::filesystem::path contentDir_;
   SceneDesc& desc_;
   std::map<std::string, std::unique_ptr<Document>> prefabs_;
@@ -475,7 +491,8 @@ SceneDesc parseCollect(const std::string& text, const std::string& fileLabel, co
 }
 }  // namespace
 
-SceneDesc parseSceneText(const std::string& text, const std::string& fileLabel, const std::filesystem::path& contentDir) {
+SceneDesc parseSceneText(const std::string& text, const std::string& fileLabel,
+                         const std::filesystem::path& contentDir) {
   std::vector<SceneError> errors;
   SceneDesc desc = parseCollect(text, fileLabel, contentDir, errors);
   if (!errors.empty()) throw SceneLoadError(std::move(errors));
@@ -501,9 +518,12 @@ SceneDesc parsePrefabFile(const std::filesystem::path& file, const std::filesyst
 // ---- building (main thread)
 
 class SceneBuilder : public LoadContext {
-public:
+ public:
   SceneBuilder(Engine& engine, const SceneDesc& desc, const std::vector<SceneObject*>& extraRoots)
-      : engine_(engine), desc_(desc), extraRoots_(extraRoots), instances_(static_cast<size_t>(desc.prefabInstances), nullptr) {}
+      : engine_(engine),
+        desc_(desc),
+        extraRoots_(extraRoots),
+        instances_(static_cast<size_t>(desc.prefabInstances), nullptr) {}
 
   std::vector<std::unique_ptr<SceneObject>> build() {
     std::vector<std::unique_ptr<SceneObject>> roots;
@@ -533,7 +553,7 @@ public:
 
   void error(const std::string& message) override { errors_.push_back({file_, path_, field_, message}); }
 
-private:
+ private:
   struct Deferred {
     std::string path;
     int base;
@@ -645,7 +665,9 @@ std::vector<SceneError> checkSceneFiles(Engine& engine, const std::vector<std::f
     std::string text;
     bool prefab = f.parent_path().filename() == "prefabs";
     if (prefab) {
-      text = Json{{"name", "prefab:" + f.stem().string()}, {"objects", Json::array({Json{{"prefab", f.stem().string()}}})}}.dump();
+      text =
+          Json{{"name", "prefab:" + f.stem().string()}, {"objects", Json::array({Json{{"prefab", f.stem().string()}}})}}
+              .dump();
     } else if (!readFile(f, text)) {
       all.push_back({label, "", "", "cannot read the file"});
       continue;

@@ -19,15 +19,13 @@
 // the prefab's root ("" is the root itself). Overrides are written relative to the instance.
 // A broken file is refused whole: parsing and instantiating collect every error with file,
 // object path and field, and nothing of a refused file enters the scene.
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace ys {
 
@@ -43,11 +41,11 @@ struct SceneError {
 };
 
 class SceneLoadError : public std::runtime_error {
-public:
+ public:
   explicit SceneLoadError(std::vector<SceneError> errors);
   const std::vector<SceneError>& errors() const { return errors_; }
 
-private:
+ private:
   std::vector<SceneError> errors_;
 };
 

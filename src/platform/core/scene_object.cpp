@@ -1,9 +1,8 @@
 #include "platform/core/scene_object.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
-
-#include <algorithm>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
@@ -85,27 +84,34 @@ void Transform::setPosition(glm::vec3 world) {
 
 void Transform::setRotation(glm::quat world) {
   world = glm::normalize(world);
-  localRotation_ = owner_.parent_ ? glm::normalize(glm::inverse(owner_.parent_->transform().rotation()) * world) : world;
+  localRotation_ =
+      owner_.parent_ ? glm::normalize(glm::inverse(owner_.parent_->transform().rotation()) * world) : world;
   touch();
 }
 
 void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(eulerToQuat(degrees)); }
 
-glm::vec3 Transform::transformPoint(glm::vec3 local) const { return glm::vec3(localToWorld() * glm::vec4(local, 1.0f)); }
+glm::vec3 Transform::transformPoint(glm::vec3 local) const {
+  return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+}
 
 glm::vec3 Transform::inverseTransformPoint(glm::vec3 world) const {
   return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
 }
 
 void Transform::translate(glm::vec3 delta, bool worldSpace) {
-  if (worldSpace) setPosition(position() + delta);
-  else setPosition(position() + rotation() * delta);
+  if (worldSpace)
+    setPosition(position() + delta);
+  else
+    setPosition(position() + rotation() * delta);
 }
 
 void Transform::rotate(glm::vec3 eulerDegrees, bool worldSpace) {
   glm::quat q = eulerToQuat(eulerDegrees);
-  if (worldSpace) setRotation(q * rotation());
-  else setLocalRotation(localRotation_ * q);
+  if (worldSpace)
+    setRotation(q * rotation());
+  else
+    setLocalRotation(localRotation_ * q);
 }
 
 void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
@@ -298,7 +304,9 @@ bool Component::isInvoking(std::string_view op) const {
   return info && engine().hasPendingCall(*this, *info);
 }
 
-void Component::startRoutine(std::string name, Routine routine) { engine().startRoutine(*this, std::move(name), std::move(routine)); }
+void Component::startRoutine(std::string name, Routine routine) {
+  engine().startRoutine(*this, std::move(name), std::move(routine));
+}
 void Component::stopRoutine(std::string_view name) {
   if (!name.empty()) engine().stopRoutines(*this, name);
 }

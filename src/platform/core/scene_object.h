@@ -6,10 +6,9 @@
 //
 // Lifetime: a scene object owns its components and its children. Destroying is deferred to the
 // end of the frame; a pending destroy already counts as gone for contacts (isDestroying()).
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +40,7 @@ struct Contact {
 };
 
 class Transform {
-public:
+ public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
 
   glm::vec3 localPosition() const { return localPosition_; }
@@ -100,7 +99,7 @@ public:
   // a stamp kept earlier that still matches means the world pose has not moved since.
   uint64_t changeStamp() const;
 
-private:
+ private:
   void touch() { stamp_ = ++clock_; }
   static inline uint64_t clock_ = 0;  // main thread only
   uint64_t stamp_ = 0;
@@ -124,7 +123,7 @@ enum HookBits : uint32_t {
 };
 
 class SceneObject : public Object {
-public:
+ public:
   SceneObject(Engine& engine, std::string name);
   ~SceneObject() override;
 
@@ -174,7 +173,7 @@ public:
   void setCanvasRoot(bool v) { canvasRoot_ = v; }
   bool underCanvas() const;
 
-private:
+ private:
   friend class Engine;
   friend class Transform;
   friend class SceneBuilder;
@@ -197,7 +196,7 @@ private:
 };
 
 class Component : public Object {
-public:
+ public:
   ~Component() override;
 
   SceneObject& gameObject() const { return *owner_; }
@@ -217,9 +216,13 @@ public:
   bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
 
   template <class T>
-  T* getComponent() const { return owner_->getComponent<T>(); }
+  T* getComponent() const {
+    return owner_->getComponent<T>();
+  }
   template <class T>
-  T* getComponentInParent() const { return owner_->getComponentInParent<T>(); }
+  T* getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+  }
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const {
     return owner_->getComponentInChildren<T>(includeInactive);
@@ -256,10 +259,10 @@ public:
   virtual void onHandGoalPass(int /*layer*/) {}
   virtual void onApplicationQuit() {}
 
-protected:
+ protected:
   Component() = default;
 
-private:
+ private:
   friend class SceneObject;
   friend class Engine;
   friend class SceneBuilder;
@@ -269,7 +272,7 @@ private:
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool live_ = false;        // onEnable has run and onDisable has not
+  bool live_ = false;  // onEnable has run and onDisable has not
   bool startQueued_ = false;
   int32_t updateSlot_ = -1;
   int32_t lateSlot_ = -1;
@@ -292,7 +295,8 @@ inline SceneObject* Transform::parent() const { return owner_.parent_; }
 
 inline uint64_t Transform::changeStamp() const {
   uint64_t s = stamp_;
-  for (const SceneObject* p = owner_.parent_; p; p = p->parent_) s = p->transform_.stamp_ > s ? p->transform_.stamp_ : s;
+  for (const SceneObject* p = owner_.parent_; p; p = p->parent_)
+    s = p->transform_.stamp_ > s ? p->transform_.stamp_ : s;
   return s;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/core/thread_bridge.h"
 
-#include "platform/core/log.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "platform/core/log.h"
 
 namespace ys {
 

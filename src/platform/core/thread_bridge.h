@@ -17,7 +17,7 @@
 namespace ys {
 
 class ThreadBridge {
-public:
+ public:
   struct Ticket {
     uint64_t id = 0;
     explicit operator bool() const { return id != 0; }
@@ -38,7 +38,7 @@ public:
   void pump(double unscaledNow);
   size_t pendingTickets() const;
 
-private:
+ private:
   struct Expected {
     double due;
     bool ready = false;

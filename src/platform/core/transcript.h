@@ -7,19 +7,18 @@
 //   store {key, value} or {save: true} · quit {}
 // Main thread only. Times are written with a fixed number of decimals so that two runs with
 // the same seed and script are byte-identical.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
 namespace ys {
 
 class Transcript {
-public:
+ public:
   using Json = nlohmann::json;
   using Clock = std::function<std::pair<double, uint64_t>()>;  // unscaled seconds, frame
 
@@ -38,7 +37,7 @@ public:
   std::vector<Json> linesOf(std::string_view kind) const;
   void clearKept() { kept_.clear(); }
 
-private:
+ private:
   Clock clock_;
   std::ofstream out_;
   bool keep_ = false;

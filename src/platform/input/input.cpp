@@ -124,8 +124,11 @@ void setMouseButton(int button, bool down) {
   st.buttonsAfter[button] = down;
   st.pending.push_back({Pending::Button, {}, button, down, {}});
   if (button == 0)
-    st.pending.push_back(
-        {Pending::Pointer, {}, 0, down, {kMousePointer, down ? PointerPhase::Down : PointerPhase::Up, st.pointerAfter}});
+    st.pending.push_back({Pending::Pointer,
+                          {},
+                          0,
+                          down,
+                          {kMousePointer, down ? PointerPhase::Down : PointerPhase::Up, st.pointerAfter}});
 }
 
 glm::vec2 pointer() { return s().pointer; }
@@ -178,7 +181,9 @@ void beginFrame() {
         (p.down ? st.buttonsDown : st.buttonsUp)[p.button] = true;
         st.buttons[p.button] = p.down;
         break;
-      case Pending::Pointer: applyPointer(st, p.pointer); break;
+      case Pending::Pointer:
+        applyPointer(st, p.pointer);
+        break;
     }
   }
   st.pending.clear();

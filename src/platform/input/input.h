@@ -22,7 +22,6 @@
 // pointer with id kMousePointer; fingers have the ids the device gives them (0, 1, ...).
 // The device layer feeds a finger either as a touch or as the mouse, never as both.
 #include <glm/glm.hpp>
-
 #include <map>
 #include <string>
 #include <string_view>

@@ -13,7 +13,7 @@
 namespace ys {
 
 class InputSystem : public EngineSystem {
-public:
+ public:
   explicit InputSystem(Engine& engine);
   ~InputSystem() override;
 
@@ -21,7 +21,7 @@ public:
   // Runs Input::beginFrame() unless it already ran in this engine frame.
   void beginFrame();
 
-private:
+ private:
   Engine& engine_;
   uint64_t lastFrame_ = UINT64_MAX;
 };

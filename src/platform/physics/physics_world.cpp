@@ -64,7 +64,7 @@ struct BodyRec {
   glm::vec3 lastPos{NAN};
   glm::quat lastRot{1, 0, 0, 0};
   uint64_t lastStamp = 0;  // the transform's change stamp when lastPos was taken
-  bool poked = true;  // changed through the component: looked at in the next tick
+  bool poked = true;       // changed through the component: looked at in the next tick
   // Queued until the next tick.
   glm::vec3 impulse{0.0f}, force{0.0f};
   bool hasVelocity = false, hasAngular = false;

@@ -57,7 +57,8 @@ glm::vec3 Camera::worldToScreenPoint(glm::vec3 world) const {
 
 void Camera::screenPointToRay(glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) const {
   float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
-  glm::vec2 ndc((screen.x / sw - rect.x) / rect.z * 2.0f - 1.0f, ((sh - screen.y) / sh - rect.y) / rect.w * 2.0f - 1.0f);
+  glm::vec2 ndc((screen.x / sw - rect.x) / rect.z * 2.0f - 1.0f,
+                ((sh - screen.y) / sh - rect.y) / rect.w * 2.0f - 1.0f);
   glm::mat4 inv = glm::inverse(projectionMatrix() * viewMatrix());
   glm::vec4 a = inv * glm::vec4(ndc, -1.0f, 1.0f), b = inv * glm::vec4(ndc, 1.0f, 1.0f);
   origin = glm::vec3(a) / a.w;

@@ -11,7 +11,7 @@ namespace ys {
 enum class CameraClear { Sky = 0, Color = 1, DepthOnly = 2, Nothing = 3 };
 
 class Camera : public Component {
-public:
+ public:
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;

@@ -1,8 +1,7 @@
 #pragma once
 // Fonts for the user interface: a TrueType file baked once into an alpha atlas (Latin-1).
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +9,8 @@
 namespace ys {
 
 struct Glyph {
-  glm::vec2 uv0{0}, uv1{0};         // in the atlas, 0..1
-  glm::vec2 offset0{0}, offset1{0}; // corners relative to the pen on the baseline, pixels at bakeSize
+  glm::vec2 uv0{0}, uv1{0};          // in the atlas, 0..1
+  glm::vec2 offset0{0}, offset1{0};  // corners relative to the pen on the baseline, pixels at bakeSize
   float advance = 0;
 };
 

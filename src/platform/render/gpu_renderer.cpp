@@ -2,11 +2,9 @@
 
 #include <epoxy/gl.h>
 
-
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_map>
 
@@ -192,7 +190,8 @@ void main() {
 )";
 
 GLuint compile(GLenum type, const char* body, bool es, std::string& err) {
-  std::string src = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
+  std::string src =
+      es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
   src += body;
   GLuint s = glCreateShader(type);
   const char* p = src.c_str();
@@ -253,7 +252,7 @@ struct GpuMesh {
 };
 
 class GlRenderer final : public GpuRenderer {
-public:
+ public:
   explicit GlRenderer(Renderer& r) : renderer_(r) {}
 
   bool init() {
@@ -277,7 +276,8 @@ public:
     // Shadow map with hardware depth comparison.
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -304,11 +304,13 @@ public:
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
     return true;
   }
@@ -347,7 +349,8 @@ public:
     size_t bytes = f.instances.size() * sizeof(InstanceData);
     if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
     // A fresh store each frame, so the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity_, 64)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity_, 64)), nullptr,
+                 GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), f.instances.data());
   }
 
@@ -436,8 +439,8 @@ public:
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
                  list.indices.data(), GL_STREAM_DRAW);
@@ -496,7 +499,7 @@ public:
     return true;
   }
 
-private:
+ private:
   void ensureTarget(int w, int h) {
     w = std::max(1, w);
     h = std::max(1, h);
@@ -595,8 +598,8 @@ private:
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
     auto attr = [](GLuint loc, GLint n, size_t off) {
       glEnableVertexAttribArray(loc);
       glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(off));
@@ -636,12 +639,15 @@ private:
     auto it = textures_.find(index);
     if (it != textures_.end()) return it->second;
     const std::string& name = renderer_.textureName(index);
-    std::filesystem::path file = (Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR)) / name;
+    std::filesystem::path file =
+        (Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR)) / name;
     std::string error;
     auto picture = Picture::load(file, &error);
     GLuint t = white_;
-    if (!picture) log::error("renderer: texture '{}' cannot be read ({}): {}", name, file.string(), error);
-    else t = makeTexture(picture->width(), picture->height(), picture->rgba().data(), GL_RGBA, true);
+    if (!picture)
+      log::error("renderer: texture '{}' cannot be read ({}): {}", name, file.string(), error);
+    else
+      t = makeTexture(picture->width(), picture->height(), picture->rgba().data(), GL_RGBA, true);
     textures_.emplace(index, t);
     return t;
   }
@@ -650,7 +656,9 @@ private:
   GLuint pictureTexture(const Picture& p) {
     auto it = pictures_.find(p.id());
     if (it == pictures_.end())
-      it = pictures_.emplace(p.id(), PictureTexture{makeTexture(p.width(), p.height(), p.rgba().data(), GL_RGBA, false), 0}).first;
+      it = pictures_
+               .emplace(p.id(), PictureTexture{makeTexture(p.width(), p.height(), p.rgba().data(), GL_RGBA, false), 0})
+               .first;
     it->second.lastUse = frameNumber_;
     return it->second.texture;
   }

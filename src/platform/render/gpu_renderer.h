@@ -17,7 +17,7 @@ struct FontAtlas;
 bool imageFileSize(const std::string& file, int& width, int& height);
 
 class GpuRenderer {
-public:
+ public:
   // nullptr (with the reason logged) when the shaders do not build.
   static std::unique_ptr<GpuRenderer> create(Renderer& renderer);
   virtual ~GpuRenderer() = default;

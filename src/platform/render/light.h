@@ -9,7 +9,7 @@
 namespace ys {
 
 class Light : public Component {
-public:
+ public:
   glm::vec4 color{1.0f, 0.96f, 0.88f, 1.0f};
   float intensity = 1.0f;
   bool shadows = true;

@@ -10,8 +10,10 @@ namespace ys {
 
 void Material::setFloat(std::string_view property, float value) {
   auto it = floats_.find(property);
-  if (it != floats_.end()) it->second = value;
-  else floats_.emplace(std::string(property), value);
+  if (it != floats_.end())
+    it->second = value;
+  else
+    floats_.emplace(std::string(property), value);
 }
 
 float Material::getFloat(std::string_view property, float fallback) const {
@@ -43,10 +45,14 @@ Material Material::fromJson(const Json& j) {
       } else if (key == "shader") {
         std::string s;
         FieldCodec<std::string>::read(s, value, ctx);
-        if (s == "lit") m.shader = ShaderKind::Lit;
-        else if (s == "unlit") m.shader = ShaderKind::Unlit;
-        else if (s == "sky") m.shader = ShaderKind::Sky;
-        else throw FieldError("unknown shader '" + s + "' (lit, unlit or sky)");
+        if (s == "lit")
+          m.shader = ShaderKind::Lit;
+        else if (s == "unlit")
+          m.shader = ShaderKind::Unlit;
+        else if (s == "sky")
+          m.shader = ShaderKind::Sky;
+        else
+          throw FieldError("unknown shader '" + s + "' (lit, unlit or sky)");
       } else if (key == "floats") {
         if (!value.is_object()) throw FieldError("expected an object of numbers, found " + jsonTypeName(value));
         for (auto& [fk, fv] : value.items()) {
@@ -110,8 +116,10 @@ std::shared_ptr<Material> find(std::string_view name, std::string* error) {
       why = "no material '" + std::string(name) + "' (defined in code or in " + file.string() + ")";
     }
   }
-  if (error) *error = why;
-  else log::error("{}", why);
+  if (error)
+    *error = why;
+  else
+    log::error("{}", why);
   return nullptr;
 }
 
@@ -154,8 +162,8 @@ Json FieldCodec<std::shared_ptr<Material>>::write(const std::shared_ptr<Material
   return j;
 }
 
-void FieldCodec<std::vector<std::shared_ptr<Material>>>::read(std::vector<std::shared_ptr<Material>>& v,
-                                                              const Json& j, LoadContext& ctx) {
+void FieldCodec<std::vector<std::shared_ptr<Material>>>::read(std::vector<std::shared_ptr<Material>>& v, const Json& j,
+                                                              LoadContext& ctx) {
   v.clear();
   if (!j.is_array()) {
     v.resize(1);

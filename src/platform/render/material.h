@@ -9,7 +9,6 @@
 //     "offset": [0, 0], "shader": "lit", "transparent": false, "floats": { "_Glossiness": 0.2 } }
 // shader: "lit" (default), "unlit" or "sky".
 #include <glm/glm.hpp>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -24,7 +23,7 @@ namespace ys {
 enum class ShaderKind { Lit, Unlit, Sky };
 
 class Material {
-public:
+ public:
   std::string name;  // "" for a material made in code and never defined
   glm::vec4 color{1.0f};
   AssetRef texture;
@@ -43,7 +42,7 @@ public:
   // Reads a material description (the file format above). Throws FieldError naming the key.
   static Material fromJson(const Json& j);
 
-private:
+ private:
   std::map<std::string, float, std::less<>> floats_;
 };
 

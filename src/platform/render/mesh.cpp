@@ -1,10 +1,9 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <algorithm>
 #include <memory>
 
 namespace ys {
@@ -15,13 +14,14 @@ constexpr float kPi = glm::pi<float>();
 
 // Builds a mesh part by part; each part goes to a material slot.
 class MeshBuilder {
-public:
+ public:
   struct Part {
     std::vector<MeshVertex> v;
     std::vector<uint32_t> i;
   };
 
-  explicit MeshBuilder(int slots = 1) : slots_(static_cast<size_t>(slots)), defaults_(static_cast<size_t>(slots), glm::vec4(1.0f)) {}
+  explicit MeshBuilder(int slots = 1)
+      : slots_(static_cast<size_t>(slots)), defaults_(static_cast<size_t>(slots), glm::vec4(1.0f)) {}
 
   void setSlotDefault(int slot, glm::vec4 c) { defaults_[static_cast<size_t>(slot)] = c; }
 
@@ -63,7 +63,7 @@ public:
     return mesh;
   }
 
-private:
+ private:
   std::vector<Part> slots_;
   std::vector<glm::vec4> defaults_;
 };
@@ -83,12 +83,12 @@ Part unitBox() {
   Part p;
   const float h = 0.5f;
   // Each face counter-clockwise seen from outside.
-  quad(p, {-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});     // +Z
-  quad(p, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});   // -Z
-  quad(p, {h, -h, h}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0});     // +X
-  quad(p, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});   // -X
-  quad(p, {-h, h, h}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});     // +Y
-  quad(p, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});   // -Y
+  quad(p, {-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});    // +Z
+  quad(p, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});  // -Z
+  quad(p, {h, -h, h}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0});    // +X
+  quad(p, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});  // -X
+  quad(p, {-h, h, h}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});    // +Y
+  quad(p, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});  // -Y
   return p;
 }
 
@@ -152,13 +152,17 @@ Part unitCylinder(int segments) {
     p.v.push_back({{0, y, 0}, n, {0.5f, 0.5f}, glm::vec4(1)});
     for (int s = 0; s <= segments; ++s) {
       float th = 2.0f * kPi * float(s) / float(segments);
-      p.v.push_back({{std::sin(th) * 0.5f, y, std::cos(th) * 0.5f}, n,
-                     {0.5f + std::sin(th) * 0.5f, 0.5f + std::cos(th) * 0.5f}, glm::vec4(1)});
+      p.v.push_back({{std::sin(th) * 0.5f, y, std::cos(th) * 0.5f},
+                     n,
+                     {0.5f + std::sin(th) * 0.5f, 0.5f + std::cos(th) * 0.5f},
+                     glm::vec4(1)});
     }
     for (int s = 0; s < segments; ++s) {
       uint32_t a = centre + 1 + static_cast<uint32_t>(s), b = a + 1;
-      if (cap == 0) p.i.insert(p.i.end(), {centre, a, b});
-      else p.i.insert(p.i.end(), {centre, b, a});
+      if (cap == 0)
+        p.i.insert(p.i.end(), {centre, a, b});
+      else
+        p.i.insert(p.i.end(), {centre, b, a});
     }
   }
   return p;
@@ -186,18 +190,18 @@ void wheel(MeshBuilder& b, const Shapes& s, glm::vec3 at, float d, float width) 
 Mesh forklift(const Shapes& s) {
   MeshBuilder b(2);
   b.setSlotDefault(0, {0.95f, 0.7f, 0.1f, 1});
-  b.add(s.box, place({0, 0.75f, -0.1f}, {1.2f, 0.7f, 2.0f}), kWhite, 0);        // body
-  b.add(s.box, place({0, 0.9f, -1.2f}, {1.2f, 0.9f, 0.4f}), kWhite, 0);         // counterweight
-  b.add(s.box, place({0, 1.2f, -0.3f}, {0.6f, 0.2f, 0.6f}), kDark, 1);          // seat
+  b.add(s.box, place({0, 0.75f, -0.1f}, {1.2f, 0.7f, 2.0f}), kWhite, 0);  // body
+  b.add(s.box, place({0, 0.9f, -1.2f}, {1.2f, 0.9f, 0.4f}), kWhite, 0);   // counterweight
+  b.add(s.box, place({0, 1.2f, -0.3f}, {0.6f, 0.2f, 0.6f}), kDark, 1);    // seat
   for (float x : {-0.55f, 0.55f})
     for (float z : {-0.8f, 0.6f}) b.add(s.box, place({x, 1.65f, z}, {0.06f, 1.1f, 0.06f}), kDark, 1);
-  b.add(s.box, place({0, 2.22f, -0.1f}, {1.2f, 0.06f, 1.5f}), kWhite, 0);       // roof
+  b.add(s.box, place({0, 2.22f, -0.1f}, {1.2f, 0.06f, 1.5f}), kWhite, 0);  // roof
   for (float x : {-0.5f, 0.5f}) {
     wheel(b, s, {x * 1.1f, 0.35f, 0.55f}, 0.7f, 0.25f);
     wheel(b, s, {x * 1.1f, 0.3f, -0.85f}, 0.6f, 0.22f);
   }
-  for (float x : {-0.4f, 0.4f}) b.add(s.box, place({x, 1.35f, 1.0f}, {0.1f, 2.5f, 0.12f}), kSteel, 1);  // mast
-  b.add(s.box, place({0, 0.35f, 1.1f}, {0.9f, 0.35f, 0.06f}), kSteel, 1);       // carriage
+  for (float x : {-0.4f, 0.4f}) b.add(s.box, place({x, 1.35f, 1.0f}, {0.1f, 2.5f, 0.12f}), kSteel, 1);    // mast
+  b.add(s.box, place({0, 0.35f, 1.1f}, {0.9f, 0.35f, 0.06f}), kSteel, 1);                                 // carriage
   for (float x : {-0.3f, 0.3f}) b.add(s.box, place({x, 0.12f, 1.65f}, {0.12f, 0.05f, 1.1f}), kSteel, 1);  // forks
   return b.finish("forklift");
 }
@@ -205,10 +209,10 @@ Mesh forklift(const Shapes& s) {
 Mesh truck(const Shapes& s) {
   MeshBuilder b(2);
   b.setSlotDefault(0, {0.8f, 0.15f, 0.12f, 1});
-  b.add(s.box, place({0, 1.5f, 2.6f}, {2.3f, 1.9f, 1.8f}), kWhite, 0);          // cab
-  b.add(s.box, place({0, 1.9f, 3.51f}, {2.0f, 0.8f, 0.04f}), kGlass, 1);        // windscreen
-  b.add(s.box, place({0, 0.75f, 0.0f}, {2.2f, 0.3f, 7.0f}), kSteel, 1);         // chassis
-  b.add(s.box, place({0, 1.0f, -1.0f}, {2.4f, 0.2f, 4.8f}), kWood, 1);          // bed
+  b.add(s.box, place({0, 1.5f, 2.6f}, {2.3f, 1.9f, 1.8f}), kWhite, 0);    // cab
+  b.add(s.box, place({0, 1.9f, 3.51f}, {2.0f, 0.8f, 0.04f}), kGlass, 1);  // windscreen
+  b.add(s.box, place({0, 0.75f, 0.0f}, {2.2f, 0.3f, 7.0f}), kSteel, 1);   // chassis
+  b.add(s.box, place({0, 1.0f, -1.0f}, {2.4f, 0.2f, 4.8f}), kWood, 1);    // bed
   for (float x : {-1.18f, 1.18f}) b.add(s.box, place({x, 1.35f, -1.0f}, {0.05f, 0.5f, 4.8f}), kWhite, 0);
   b.add(s.box, place({0, 1.35f, -3.38f}, {2.4f, 0.5f, 0.05f}), kWhite, 0);
   for (float x : {-1.05f, 1.05f})
@@ -219,7 +223,8 @@ Mesh truck(const Shapes& s) {
 Mesh pallet(const Shapes& s) {
   MeshBuilder b(1);
   b.setSlotDefault(0, kWood);
-  for (float z : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) b.add(s.box, place({0, 0.13f, z}, {1.2f, 0.03f, 0.14f}), kWhite, 0);
+  for (float z : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f})
+    b.add(s.box, place({0, 0.13f, z}, {1.2f, 0.03f, 0.14f}), kWhite, 0);
   for (float x : {-0.55f, 0.0f, 0.55f})
     for (float z : {-0.5f, 0.0f, 0.5f}) b.add(s.box, place({x, 0.06f, z}, {0.12f, 0.1f, 0.14f}), kWhite, 0);
   return b.finish("pallet");
@@ -248,10 +253,10 @@ Mesh car(const Shapes& s) {
 Mesh figure(const Shapes& s) {
   MeshBuilder b(2);
   b.setSlotDefault(0, kCloth);
-  for (float x : {-0.12f, 0.12f}) b.add(s.box, place({x, 0.45f, 0}, {0.18f, 0.9f, 0.2f}), kDark, 1);  // legs
-  b.add(s.box, place({0, 1.2f, 0}, {0.5f, 0.65f, 0.28f}), kWhite, 0);            // torso
+  for (float x : {-0.12f, 0.12f}) b.add(s.box, place({x, 0.45f, 0}, {0.18f, 0.9f, 0.2f}), kDark, 1);   // legs
+  b.add(s.box, place({0, 1.2f, 0}, {0.5f, 0.65f, 0.28f}), kWhite, 0);                                  // torso
   for (float x : {-0.33f, 0.33f}) b.add(s.box, place({x, 1.2f, 0}, {0.13f, 0.6f, 0.15f}), kWhite, 0);  // arms
-  b.add(s.sphere, place({0, 1.68f, 0}, glm::vec3(0.3f)), kSkin, 1);              // head
+  b.add(s.sphere, place({0, 1.68f, 0}, glm::vec3(0.3f)), kSkin, 1);                                    // head
   return b.finish("figure");
 }
 

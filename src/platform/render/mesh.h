@@ -5,9 +5,8 @@
 //
 // Sizes: box 1 m cube, sphere 1 m across, cylinder and capsule 2 m tall and 1 m across, plane
 // 10 m square facing +Y; all centred on their origin. Models stand on y = 0 and face +Z.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -31,7 +31,7 @@ struct FieldCodec<MeshName> {
 using MaterialList = std::vector<std::shared_ptr<Material>>;
 
 class MeshRenderer : public Component {
-public:
+ public:
   MeshName mesh;
   MaterialList materials;
   glm::vec4 color{1.0f};
@@ -64,7 +64,7 @@ public:
 
   int32_t rendererSlot = -1;  // the Renderer's list position
 
-private:
+ private:
   bool ownCopy_ = false;
 };
 

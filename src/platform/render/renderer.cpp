@@ -1,9 +1,8 @@
 #include "platform/render/renderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/camera.h"
 #include "platform/render/gpu_renderer.h"
@@ -162,8 +161,9 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
         shader = mat->shader == ShaderKind::Lit ? 0 : 1;
         transparent = mat->transparent;
       }
-      uint64_t state = shadow ? stateKey(0, 0, mesh->id, it.subMesh, false)
-                              : stateKey(shader, tex, mesh->id, it.subMesh, r->receiveShadows) ^ (transparent ? 1ull << 63 : 0);
+      uint64_t state =
+          shadow ? stateKey(0, 0, mesh->id, it.subMesh, false)
+                 : stateKey(shader, tex, mesh->id, it.subMesh, r->receiveShadows) ^ (transparent ? 1ull << 63 : 0);
       if (state != last || out.empty()) {
         DrawBatch b;
         b.mesh = mesh->id;
@@ -191,8 +191,8 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
     pass.viewProjection = pass.projection * pass.view;
     pass.eye = cam->transform().position();
     glm::vec4 rc = glm::clamp(cam->rect, glm::vec4(0.0f), glm::vec4(1.0f));
-    pass.viewport = glm::ivec4(int(rc.x * float(width)), int(rc.y * float(height)), std::max(1, int(rc.z * float(width))),
-                               std::max(1, int(rc.w * float(height))));
+    pass.viewport = glm::ivec4(int(rc.x * float(width)), int(rc.y * float(height)),
+                               std::max(1, int(rc.z * float(width))), std::max(1, int(rc.w * float(height))));
     pass.clear = static_cast<int>(cam->clearFlags);
     pass.clearColor = cam->backgroundColor;
     glm::vec3 forward = cam->transform().forward();
@@ -223,9 +223,8 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
         items_.push_back({key, i, s});
       }
     }
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-      return a.key != b.key ? a.key < b.key : a.object < b.object;
-    });
+    std::sort(items_.begin(), items_.end(),
+              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.object < b.object; });
     pass.firstBatch = static_cast<uint32_t>(f.batches.size());
     emitBatches(f.batches, false);
     pass.batchCount = static_cast<uint32_t>(f.batches.size()) - pass.firstBatch;
@@ -259,9 +258,8 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
           items_.push_back({stateKey(0, 0, mesh->id, s, false), i, s});
         }
       }
-      std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        return a.key != b.key ? a.key < b.key : a.object < b.object;
-      });
+      std::sort(items_.begin(), items_.end(),
+                [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.object < b.object; });
       pass.firstShadowBatch = static_cast<uint32_t>(f.shadowBatches.size());
       emitBatches(f.shadowBatches, true);
       pass.shadowBatchCount = static_cast<uint32_t>(f.shadowBatches.size()) - pass.firstShadowBatch;

@@ -7,9 +7,8 @@
 // enable and disable hooks), never the scene, and reuses its buffers: no allocation once the
 // scene has settled. Draw calls are batched by mesh, sub-mesh, shader and texture and drawn
 // instanced, each instance carrying its own matrix and colour.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,9 +31,9 @@ class GpuRenderer;
 
 struct RenderStats {
   int cameras = 0;
-  int objects = 0;       // renderers considered
-  int instances = 0;     // sub-mesh instances drawn by all cameras
-  int batches = 0;       // instanced draw calls of the scene (all cameras)
+  int objects = 0;    // renderers considered
+  int instances = 0;  // sub-mesh instances drawn by all cameras
+  int batches = 0;    // instanced draw calls of the scene (all cameras)
   int shadowBatches = 0;
   int shadowInstances = 0;
   int uiQuads = 0;
@@ -87,7 +86,7 @@ struct FrameData {
 };
 
 class Renderer : public EngineSystem {
-public:
+ public:
   explicit Renderer(Engine& engine);
   ~Renderer() override;
 
@@ -126,7 +125,7 @@ public:
   Window* window() const { return window_; }
   GpuRenderer* gpu() const { return gpu_.get(); }
 
-private:
+ private:
   void drawUi();
 
   Engine& engine_;

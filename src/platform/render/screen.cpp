@@ -17,8 +17,10 @@ State& s() {
   return st;
 }
 void notify(const char* what) {
-  if (s().handler) s().handler(s().user);
-  else log::info("screen: {} (recorded; no window)", what);
+  if (s().handler)
+    s().handler(s().user);
+  else
+    log::info("screen: {} (recorded; no window)", what);
 }
 }  // namespace
 

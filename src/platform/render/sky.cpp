@@ -4,9 +4,7 @@
 
 namespace ys {
 
-YS_COMPONENT(Sky, t) {
-  t.field("material", &Sky::skyMaterial);
-}
+YS_COMPONENT(Sky, t) { t.field("material", &Sky::skyMaterial); }
 
 std::shared_ptr<Material> defaultSkyMaterial() {
   static const std::shared_ptr<Material> sky = [] {

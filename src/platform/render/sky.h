@@ -14,7 +14,7 @@
 namespace ys {
 
 class Sky : public Component {
-public:
+ public:
   std::shared_ptr<Material> skyMaterial;  // null: the built-in sky material
 
   ~Sky() override;

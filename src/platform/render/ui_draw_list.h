@@ -1,9 +1,8 @@
 #pragma once
 // The user interface as quads in screen pixels (top-left origin), drawn over the 3D view in
 // submission order. Built by the UI painter, drawn by the GPU renderer.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
 
@@ -65,7 +64,7 @@ struct UiDrawList {
   }
   size_t quadCount() const { return indices.size() / 6; }
 
-private:
+ private:
   void use(UiTexture kind, uint32_t texture) {
     if (commands.empty() || commands.back().kind != kind || commands.back().texture != texture)
       commands.push_back({kind, texture, static_cast<uint32_t>(indices.size()), 0});

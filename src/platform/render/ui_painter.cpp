@@ -1,9 +1,8 @@
 #include "platform/render/ui_painter.h"
 
-#include <glm/gtc/constants.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "platform/render/renderer.h"
 #include "platform/ui/button.h"
@@ -45,7 +44,8 @@ void drawImage(const Image& img, const Rect& r, glm::vec4 color, Renderer& rende
   }
   glm::vec2 p0 = box.min, p1 = box.max, uv0(0, 0), uv1(1, 1);
   switch (img.fillMethod) {
-    case FillMethod::None: break;
+    case FillMethod::None:
+      break;
     case FillMethod::Horizontal:
       p1.x = p0.x + (p1.x - p0.x) * t;
       uv1.x = t;
@@ -68,7 +68,8 @@ void drawImage(const Image& img, const Rect& r, glm::vec4 color, Renderer& rende
         float a0 = 2.0f * glm::pi<float>() * t * float(i) / float(steps);
         float a1 = 2.0f * glm::pi<float>() * t * float(i + 1) / float(steps);
         glm::vec2 e0 = edge(a0), e1 = edge(a1);
-        list.triangle(c, c + e0 * half, c + e1 * half, {0.5f, 0.5f}, e0 * 0.5f + 0.5f, e1 * 0.5f + 0.5f, color, kind, tex);
+        list.triangle(c, c + e0 * half, c + e1 * half, {0.5f, 0.5f}, e0 * 0.5f + 0.5f, e1 * 0.5f + 0.5f, color, kind,
+                      tex);
       }
       return;
     }
@@ -77,7 +78,8 @@ void drawImage(const Image& img, const Rect& r, glm::vec4 color, Renderer& rende
   list.quad(p0, p1, uv0, uv1, color, kind, tex);
 }
 
-void drawText(const Text& text, const Rect& r, float pixelSize, UiDrawList& list, std::vector<const FontAtlas*>& fonts) {
+void drawText(const Text& text, const Rect& r, float pixelSize, UiDrawList& list,
+              std::vector<const FontAtlas*>& fonts) {
   const FontAtlas* font = text.bold ? Fonts::bold() : Fonts::regular();
   if (!font || text.text.empty() || pixelSize <= 0.0f) return;
   auto fontIndex = static_cast<uint32_t>(std::find(fonts.begin(), fonts.end(), font) - fonts.begin());
@@ -101,8 +103,8 @@ void drawText(const Text& text, const Rect& r, float pixelSize, UiDrawList& list
     for (size_t i = 0; i < s.size();) {
       const Glyph& g = font->glyph(nextCodePoint(s, i));
       if (g.offset1.x > g.offset0.x)
-        list.quad({x + g.offset0.x * k, baseline + g.offset0.y * k}, {x + g.offset1.x * k, baseline + g.offset1.y * k}, g.uv0,
-                  g.uv1, text.color, UiTexture::Font, fontIndex);
+        list.quad({x + g.offset0.x * k, baseline + g.offset0.y * k}, {x + g.offset1.x * k, baseline + g.offset1.y * k},
+                  g.uv0, g.uv1, text.color, UiTexture::Font, fontIndex);
       x += g.advance * k;
     }
   }
@@ -167,7 +169,8 @@ void UiPainter::paint(Engine& engine, Renderer& renderer, int width, int height,
           list.quad(r.min, r.max, {0, 0}, {1, 1}, raw->color * tint, UiTexture::Picture,
                     static_cast<uint32_t>(list.pictures.size() - 1));
         } else if (!raw->texture.empty()) {
-          list.quad(r.min, r.max, {0, 0}, {1, 1}, raw->color * tint, UiTexture::Image, renderer.textureIndex(raw->texture.name));
+          list.quad(r.min, r.max, {0, 0}, {1, 1}, raw->color * tint, UiTexture::Image,
+                    renderer.textureIndex(raw->texture.name));
         } else {
           list.quad(r.min, r.max, {0, 0}, {1, 1}, raw->color * tint, UiTexture::White);
         }

@@ -12,7 +12,7 @@ namespace ys {
 class Renderer;
 
 class UiPainter {
-public:
+ public:
   // Fills `list` for a screen of that size; fonts[i] is the atlas of UiTexture::Font index i.
   void paint(Engine& engine, Renderer& renderer, int width, int height, UiDrawList& list,
              std::vector<const FontAtlas*>& fonts);

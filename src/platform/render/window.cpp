@@ -35,21 +35,37 @@ std::string keyName(const SDL_Keysym& k) {
   if (c >= SDLK_a && c <= SDLK_z) return std::string(1, char('A' + (c - SDLK_a)));
   if (c >= SDLK_0 && c <= SDLK_9) return std::string(1, char('0' + (c - SDLK_0)));
   switch (c) {
-    case SDLK_SPACE: return "Space";
-    case SDLK_RETURN: case SDLK_KP_ENTER: return "Return";
-    case SDLK_UP: return "Up";
-    case SDLK_DOWN: return "Down";
-    case SDLK_LEFT: return "Left";
-    case SDLK_RIGHT: return "Right";
-    case SDLK_LSHIFT: return "LeftShift";
-    case SDLK_RSHIFT: return "RightShift";
-    case SDLK_LCTRL: return "LeftControl";
-    case SDLK_RCTRL: return "RightControl";
-    case SDLK_LALT: return "LeftAlt";
-    case SDLK_RALT: return "RightAlt";
-    case SDLK_TAB: return "Tab";
-    case SDLK_BACKSPACE: return "Backspace";
-    default: break;
+    case SDLK_SPACE:
+      return "Space";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return "Return";
+    case SDLK_UP:
+      return "Up";
+    case SDLK_DOWN:
+      return "Down";
+    case SDLK_LEFT:
+      return "Left";
+    case SDLK_RIGHT:
+      return "Right";
+    case SDLK_LSHIFT:
+      return "LeftShift";
+    case SDLK_RSHIFT:
+      return "RightShift";
+    case SDLK_LCTRL:
+      return "LeftControl";
+    case SDLK_RCTRL:
+      return "RightControl";
+    case SDLK_LALT:
+      return "LeftAlt";
+    case SDLK_RALT:
+      return "RightAlt";
+    case SDLK_TAB:
+      return "Tab";
+    case SDLK_BACKSPACE:
+      return "Backspace";
+    default:
+      break;
   }
   if (c >= SDLK_F1 && c <= SDLK_F12) {
     // Built by appending: "F" + to_string trips a false -Wrestrict at -O3 in g++ 12.
@@ -155,7 +171,8 @@ std::unique_ptr<Window> Window::create(Engine& engine, const WindowOptions& o) {
   Screen::setSize(size.x, size.y);
   engine.system<UiSystem>().setScreenSize(glm::vec2(size));
   Screen::setRequestHandler(&applyScreenRequests, nullptr);
-  log::info("window: {}x{} ({}), OpenGL {} on {}", size.x, size.y, SDL_GetCurrentVideoDriver(), reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+  log::info("window: {}x{} ({}), OpenGL {} on {}", size.x, size.y, SDL_GetCurrentVideoDriver(),
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   engine.system<Renderer>().attachWindow(*w);
   w->rendererAlive_ = true;
@@ -189,7 +206,9 @@ bool Window::pumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: open = false; break;
+      case SDL_QUIT:
+        open = false;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
@@ -203,8 +222,10 @@ bool Window::pumpEvents() {
         if (e.key.repeat) break;
         std::string name = keyName(e.key.keysym);
         if (name.empty()) break;
-        if (e.type == SDL_KEYDOWN) Input::pressKey(name);
-        else Input::releaseKey(name);
+        if (e.type == SDL_KEYDOWN)
+          Input::pressKey(name);
+        else
+          Input::releaseKey(name);
         break;
       }
       case SDL_MOUSEMOTION:
@@ -216,7 +237,10 @@ bool Window::pumpEvents() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                       : -1;
         Input::setPointer(glm::vec2(float(e.button.x), float(e.button.y)) * toPixels);
         if (b >= 0) Input::setMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
@@ -242,7 +266,8 @@ bool Window::pumpEvents() {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return open;

@@ -4,10 +4,9 @@
 // the engine's render phase; the app pumps its events before each frame and presents after.
 // Headless runs make no window at all.
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 namespace ys {
 
@@ -21,7 +20,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+ public:
   // nullptr (and an error line) when there is no display or no GL 3.3 core. A hidden window
   // may draw off screen where SDL can do that without a display.
   static std::unique_ptr<Window> create(Engine& engine, const WindowOptions& o);
@@ -41,7 +40,7 @@ public:
   glm::ivec2 drawableSize() const;
   void rendererGone() { rendererAlive_ = false; }
 
-private:
+ private:
   Window() = default;
   struct Impl;
   std::unique_ptr<Impl> impl_;

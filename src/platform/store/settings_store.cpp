@@ -37,15 +37,18 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
     db_.reset();
     readOnly_ = true;
     if (loadReadOnly())
-      log::error("settings store '{}' cannot be written; progress is read but changes will not be saved", file_.string());
+      log::error("settings store '{}' cannot be written; progress is read but changes will not be saved",
+                 file_.string());
     else
-      log::error("settings store '{}' cannot be opened; the game runs with an empty store that is not saved", file_.string());
+      log::error("settings store '{}' cannot be opened; the game runs with an empty store that is not saved",
+                 file_.string());
     return;
   }
   if (opened == Opened::NotADatabase) {
     // The file is not a store we can read: keep it aside and start empty.
     db_.reset();
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::filesystem::path aside = file_;
     aside += ".corrupt-" + std::to_string(stamp);
     for (int i = 1; std::filesystem::exists(aside); ++i) {
@@ -63,8 +66,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
       }
     }
     if (ec) {
-      log::error("settings store '{}' could not be moved aside: {}; the game runs with an empty store that is not saved",
-                 file_.string(), ec.message());
+      log::error(
+          "settings store '{}' could not be moved aside: {}; the game runs with an empty store that is not saved",
+          file_.string(), ec.message());
       file_.clear();
       values_.clear();
       return;
@@ -99,7 +103,8 @@ SettingsStore::Opened SettingsStore::openFile() {
     return corruptCode(rc) ? Opened::NotADatabase : Opened::Unavailable;
   };
   if (sqlite3_open_v2(file_.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    return failed(db_->db ? sqlite3_extended_errcode(db_->db) : SQLITE_CANTOPEN, db_->db ? sqlite3_errmsg(db_->db) : "cannot open");
+    return failed(db_->db ? sqlite3_extended_errcode(db_->db) : SQLITE_CANTOPEN,
+                  db_->db ? sqlite3_errmsg(db_->db) : "cannot open");
   sqlite3_busy_timeout(db_->db, 2000);
   const char* setup =
       "PRAGMA journal_mode=WAL;"
@@ -185,8 +190,9 @@ bool SettingsStore::save() {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
   sqlite3_stmt* up = nullptr;
   sqlite3_stmt* del = nullptr;
-  if (sqlite3_prepare_v2(db, "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value",
-                         -1, &up, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(
+          db, "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value", -1,
+          &up, nullptr) != SQLITE_OK)
     return fail("prepare");
   if (sqlite3_prepare_v2(db, "DELETE FROM settings WHERE key = ?1", -1, &del, nullptr) != SQLITE_OK) {
     sqlite3_finalize(up);

@@ -15,7 +15,7 @@
 namespace ys {
 
 class SettingsStore {
-public:
+ public:
   // Opens (or creates) the store file. Never throws for a bad file: see above.
   explicit SettingsStore(std::filesystem::path file);
   // An in-memory store that never touches the disk (tests).
@@ -41,7 +41,7 @@ public:
   static bool hasCurrent();
   static void setCurrent(SettingsStore* s);
 
-private:
+ private:
   struct Db;
   enum class Opened { Ok, NotADatabase, Unavailable };
   Opened openFile();

@@ -8,7 +8,7 @@
 namespace ys {
 
 class Button : public Selectable {
-public:
+ public:
   std::vector<OpBinding> onClick;
 
   // Clicks the button as a player would (the headless runner's `click` does this). Returns
@@ -16,7 +16,7 @@ public:
   // disabled or the button is not interactable.
   bool press();
 
-protected:
+ protected:
   void released(const PointerInfo& p, bool over, bool cancelled) override;
 };
 

@@ -37,7 +37,9 @@ glm::vec2 screenOf(const Canvas& c) {
 }
 }  // namespace
 
-float Canvas::scaleFactor() const { return canvasScaleFactor(screenOf(*this), referenceResolution, matchWidthOrHeight); }
+float Canvas::scaleFactor() const {
+  return canvasScaleFactor(screenOf(*this), referenceResolution, matchWidthOrHeight);
+}
 
 glm::vec2 Canvas::size() const { return screenOf(*this) / scaleFactor(); }
 

@@ -13,7 +13,7 @@
 namespace ys {
 
 class Canvas : public Component {
-public:
+ public:
   int sortOrder = 0;
   glm::vec2 referenceResolution{1280.0f, 720.0f};
   float matchWidthOrHeight = 0.5f;

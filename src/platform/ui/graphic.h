@@ -15,7 +15,7 @@
 namespace ys {
 
 class Graphic : public Component {
-public:
+ public:
   glm::vec4 color{1.0f};
   bool raycastTarget = true;
 };

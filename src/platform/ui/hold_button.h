@@ -10,7 +10,7 @@
 namespace ys {
 
 class HoldButton : public Selectable {
-public:
+ public:
   std::string control;  // Input control name ("gas", "brake", "steerLeft", "lift", ...)
   float value = 1.0f;   // the control's value while held
   std::vector<OpBinding> onPress;
@@ -21,7 +21,7 @@ public:
   bool hold();
   void letGo();
 
-protected:
+ protected:
   void pressed(const PointerInfo& p) override;
   void released(const PointerInfo& p, bool over, bool cancelled) override;
 };

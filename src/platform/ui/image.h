@@ -15,7 +15,7 @@ namespace ys {
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 class Image : public Graphic {
-public:
+ public:
   AssetRef sprite;
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0f;

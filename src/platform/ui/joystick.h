@@ -13,7 +13,7 @@
 namespace ys {
 
 class Joystick : public Selectable {
-public:
+ public:
   std::string horizontalAxis = "Horizontal";
   std::string verticalAxis = "Vertical";
   // Knob travel as a fraction of half the rectangle's smaller side.
@@ -25,12 +25,12 @@ public:
   glm::vec2 axes() const { return axes_; }  // -1..1 each, up positive
   glm::vec2 knobScreenPosition() const;     // pixels
 
-protected:
+ protected:
   void pressed(const PointerInfo& p) override;
   void dragged(const PointerInfo& p) override;
   void released(const PointerInfo& p, bool over, bool cancelled) override;
 
-private:
+ private:
   void follow(glm::vec2 pixels);
   void setAxes(glm::vec2 a);
   float radiusPixels() const;

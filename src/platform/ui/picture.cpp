@@ -1,9 +1,9 @@
 #include "platform/ui/picture.h"
 
 #include <atomic>
+#include <climits>
 #include <fstream>
 #include <iterator>
-#include <climits>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

@@ -11,7 +11,7 @@
 namespace ys {
 
 class Picture {
-public:
+ public:
   // Decodes a PNG, JPEG, BMP, GIF (first frame) or TGA file held in memory. Returns nullptr
   // and sets `error` (when given) for bytes that are not such a picture.
   static std::shared_ptr<const Picture> decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
@@ -29,7 +29,7 @@ public:
 
   Picture(int width, int height, std::vector<uint8_t> rgba);
 
-private:
+ private:
   int width_;
   int height_;
   std::vector<uint8_t> rgba_;

@@ -12,14 +12,14 @@
 namespace ys {
 
 class RawImage : public Graphic {
-public:
+ public:
   AssetRef texture;
 
   // The run-time picture wins over `texture`; nullptr goes back to `texture`.
   void setPicture(std::shared_ptr<const Picture> p) { picture_ = std::move(p); }
   const std::shared_ptr<const Picture>& picture() const { return picture_; }
 
-private:
+ private:
   std::shared_ptr<const Picture> picture_;
 };
 

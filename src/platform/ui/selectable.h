@@ -7,7 +7,6 @@
 // A widget that is hidden or disabled while held is released at once (its release events fire,
 // its controls go back to 0), except when it is being destroyed: then only controls are reset.
 #include <glm/glm.hpp>
-
 #include <optional>
 #include <vector>
 
@@ -26,7 +25,7 @@ struct PointerInfo {
 };
 
 class Selectable : public Component {
-public:
+ public:
   bool interactable = true;
 
   // Interactable, enabled and on an object that is shown.
@@ -45,13 +44,13 @@ public:
   // A widget type that needs onDisable itself calls this one first.
   void onDisable() override;
 
-protected:
+ protected:
   virtual void pressed(const PointerInfo&) {}
   virtual void dragged(const PointerInfo&) {}
   // `over`: released over the widget; `cancelled`: released because the widget went away.
   virtual void released(const PointerInfo&, bool /*over*/, bool /*cancelled*/) {}
 
-private:
+ private:
   std::optional<int> heldBy_;
   PointerInfo last_;
 };

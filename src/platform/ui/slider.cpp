@@ -73,10 +73,18 @@ void Slider::follow(const PointerInfo& p) {
   glm::vec2 size = r.size();
   float t = 0.0f;
   switch (direction) {
-    case SliderDirection::LeftToRight: t = size.x > 0 ? (p.position.x - r.min.x) / size.x : 0.0f; break;
-    case SliderDirection::RightToLeft: t = size.x > 0 ? (r.max.x - p.position.x) / size.x : 0.0f; break;
-    case SliderDirection::BottomToTop: t = size.y > 0 ? (r.max.y - p.position.y) / size.y : 0.0f; break;
-    case SliderDirection::TopToBottom: t = size.y > 0 ? (p.position.y - r.min.y) / size.y : 0.0f; break;
+    case SliderDirection::LeftToRight:
+      t = size.x > 0 ? (p.position.x - r.min.x) / size.x : 0.0f;
+      break;
+    case SliderDirection::RightToLeft:
+      t = size.x > 0 ? (r.max.x - p.position.x) / size.x : 0.0f;
+      break;
+    case SliderDirection::BottomToTop:
+      t = size.y > 0 ? (r.max.y - p.position.y) / size.y : 0.0f;
+      break;
+    case SliderDirection::TopToBottom:
+      t = size.y > 0 ? (p.position.y - r.min.y) / size.y : 0.0f;
+      break;
   }
   setNormalizedValue(t);
 }

@@ -17,7 +17,7 @@ namespace ys {
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable {
-public:
+ public:
   float value = 0.0f;  // as the scene sets it; use setValue to change it at run time
   float minValue = 0.0f;
   float maxValue = 1.0f;
@@ -37,12 +37,12 @@ public:
 
   void onCreate() override;
 
-protected:
+ protected:
   void pressed(const PointerInfo& p) override;
   void dragged(const PointerInfo& p) override;
   void released(const PointerInfo& p, bool over, bool cancelled) override;
 
-private:
+ private:
   float clamped(float v) const;
   void follow(const PointerInfo& p);
 };

@@ -17,8 +17,10 @@ YS_COMPONENT(SteeringWheel, t) {
 void SteeringWheel::onUpdate() {
   if (held() || angle_ == 0.0f) return;
   float step = returnSpeed * engine().unscaledDeltaTime();
-  if (returnSpeed <= 0.0f || std::abs(angle_) <= step) setAngle(0.0f);
-  else setAngle(angle_ - std::copysign(step, angle_));
+  if (returnSpeed <= 0.0f || std::abs(angle_) <= step)
+    setAngle(0.0f);
+  else
+    setAngle(angle_ - std::copysign(step, angle_));
 }
 
 float SteeringWheel::pointerAngle(glm::vec2 pixels) const {

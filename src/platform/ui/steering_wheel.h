@@ -13,7 +13,7 @@
 namespace ys {
 
 class SteeringWheel : public Selectable {
-public:
+ public:
   std::string control = "steeringWheel";
   float maxAngle = 200.0f;
   float returnSpeed = 400.0f;
@@ -22,12 +22,12 @@ public:
 
   void onUpdate() override;
 
-protected:
+ protected:
   void pressed(const PointerInfo& p) override;
   void dragged(const PointerInfo& p) override;
   void released(const PointerInfo& p, bool over, bool cancelled) override;
 
-private:
+ private:
   float pointerAngle(glm::vec2 pixels) const;
   void setAngle(float a);
   float angle_ = 0.0f;

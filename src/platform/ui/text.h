@@ -11,15 +11,21 @@ namespace ys {
 // Scene files write it by name: "UpperLeft", "UpperCenter", ..., "MiddleCenter", ...,
 // "LowerRight".
 enum class TextAlign {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 const char* textAlignName(TextAlign a);
 
 class Text : public Graphic {
-public:
-  std::string text;      // as the scene sets it; use setText to change it at run time
+ public:
+  std::string text;  // as the scene sets it; use setText to change it at run time
   float fontSize = 24.0f;
   TextAlign alignment = TextAlign::UpperLeft;
   bool bold = false;

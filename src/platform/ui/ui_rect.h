@@ -32,7 +32,7 @@ struct Rect {
 };
 
 class UiRect : public Component {
-public:
+ public:
   glm::vec2 anchorMin{0.5f};
   glm::vec2 anchorMax{0.5f};
   glm::vec2 pivot{0.5f};
@@ -45,10 +45,10 @@ public:
 
 // Layout of any object under a canvas (with or without a UiRect of its own).
 struct UiLayout {
-  Rect rect;                // canvas units, bottom-left origin, y up
-  glm::vec2 scale{1.0f};    // product of the local scales down to this object
+  Rect rect;                       // canvas units, bottom-left origin, y up
+  glm::vec2 scale{1.0f};           // product of the local scales down to this object
   const Canvas* canvas = nullptr;  // the root canvas; nullptr when the object is under none
-  Rect screenRect() const;  // pixels, top-left origin, y down
+  Rect screenRect() const;         // pixels, top-left origin, y down
 };
 UiLayout layoutOf(const SceneObject& object);
 

@@ -13,7 +13,6 @@
 // isActiveAndEnabled(), at layoutOf(object).screenRect(). Both lists are valid until the next
 // change of the scene.
 #include <glm/glm.hpp>
-
 #include <map>
 #include <vector>
 
@@ -24,7 +23,7 @@
 namespace ys {
 
 class UiSystem : public EngineSystem {
-public:
+ public:
   explicit UiSystem(Engine& engine);
 
   // The screen in pixels (the window sets it; headless runs keep the default).
@@ -42,7 +41,7 @@ public:
   void addCanvas(Canvas& c);
   void removeCanvas(Canvas& c);
 
-private:
+ private:
   void dispatch(const Input::PointerEvent& e);
 
   Engine& engine_;

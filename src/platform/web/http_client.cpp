@@ -72,8 +72,7 @@ std::shared_ptr<HttpRequest> HttpClient::post(const std::string& url, std::strin
 }
 
 std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const std::string* body,
-                                               const std::string& contentType, Done done,
-                                               const HttpOptions& options) {
+                                               const std::string& contentType, Done done, const HttpOptions& options) {
   auto t = std::make_unique<Transfer>();
   t->request = std::make_shared<HttpRequest>();
   t->request->url_ = url;
@@ -132,7 +131,8 @@ void HttpClient::poll() {
       HttpResponse& r = t.request->response_;
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
       r.body = std::move(t.received);
-      if (t.tooLarge) r.error = "response from '" + t.request->url_ + "' larger than " + std::to_string(t.maxBytes) + " bytes";
+      if (t.tooLarge)
+        r.error = "response from '" + t.request->url_ + "' larger than " + std::to_string(t.maxBytes) + " bytes";
       else if (msg->data.result != CURLE_OK)
         r.error = std::string(t.errorText[0] ? t.errorText : curl_easy_strerror(msg->data.result)) + " (" +
                   t.request->url_ + ")";

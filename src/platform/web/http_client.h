@@ -20,7 +20,7 @@
 namespace ys {
 
 struct HttpResponse {
-  long status = 0;    // the HTTP status; 0 when no response came
+  long status = 0;  // the HTTP status; 0 when no response came
   std::string body;
   std::string error;  // empty when the transfer itself worked
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
@@ -34,14 +34,14 @@ struct HttpOptions {
 };
 
 class HttpRequest : public AsyncOperation {
-public:
+ public:
   bool isDone() const override { return done_; }
   const std::string& url() const { return url_; }
   const HttpResponse& response() const { return response_; }
   const std::string& text() const { return response_.body; }
   std::vector<uint8_t> bytes() const { return {response_.body.begin(), response_.body.end()}; }
 
-private:
+ private:
   friend class HttpClient;
   std::string url_;
   HttpResponse response_;
@@ -49,7 +49,7 @@ private:
 };
 
 class HttpClient : public EngineSystem {
-public:
+ public:
   using Done = std::function<void(const HttpRequest&)>;
 
   explicit HttpClient(Engine& engine);
@@ -66,7 +66,7 @@ public:
   // True for an address this client will fetch: http or https with a host.
   static bool allowedAddress(const std::string& url);
 
-private:
+ private:
   struct Impl;
   std::shared_ptr<HttpRequest> start(const std::string& url, const std::string* body, const std::string& contentType,
                                      Done done, const HttpOptions& options);

@@ -16,7 +16,7 @@ using test::runFrames;
 using test::runSeconds;
 
 class AdNetworks : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     RunOptions::clear();
     RunOptions::set("ads.primary.latency", "0.5");
@@ -104,7 +104,8 @@ TEST_F(AdNetworks, FullScreenAdCoversUntilClosedAndRewardsOnlyWhenWatched) {
   makeEngine();
   startPrimary();
   std::unique_ptr<RewardedAd> ad;
-  RewardedAd::load("rewarded", AdRequest{}, [&](std::unique_ptr<RewardedAd> a, std::optional<LoadAdError>) { ad = std::move(a); });
+  RewardedAd::load("rewarded", AdRequest{},
+                   [&](std::unique_ptr<RewardedAd> a, std::optional<LoadAdError>) { ad = std::move(a); });
   runSeconds(*e, 0.6);
   ASSERT_TRUE(ad && ad->canShowAd());
   std::vector<std::string> events;
@@ -124,7 +125,8 @@ TEST_F(AdNetworks, FullScreenAdCoversUntilClosedAndRewardsOnlyWhenWatched) {
   EXPECT_EQ(events.size(), 2u) << "a shown ad does not show again";
 
   std::unique_ptr<RewardedAd> second;
-  RewardedAd::load("rewarded", AdRequest{}, [&](std::unique_ptr<RewardedAd> a, std::optional<LoadAdError>) { second = std::move(a); });
+  RewardedAd::load("rewarded", AdRequest{},
+                   [&](std::unique_ptr<RewardedAd> a, std::optional<LoadAdError>) { second = std::move(a); });
   runSeconds(*e, 0.6);
   events.clear();
   second->onAdFullScreenContentClosed = [&] { events.push_back("closed"); };
@@ -141,7 +143,8 @@ TEST_F(AdNetworks, TheCloseButtonClosesAsWatched) {
   makeEngine();
   startPrimary();
   std::unique_ptr<RewardedAd> ad;
-  RewardedAd::load("rewarded", AdRequest{}, [&](std::unique_ptr<RewardedAd> a, std::optional<LoadAdError>) { ad = std::move(a); });
+  RewardedAd::load("rewarded", AdRequest{},
+                   [&](std::unique_ptr<RewardedAd> a, std::optional<LoadAdError>) { ad = std::move(a); });
   runSeconds(*e, 0.6);
   std::vector<std::string> events;
   ad->onAdFullScreenContentClosed = [&] { events.push_back("closed"); };
@@ -158,7 +161,8 @@ TEST_F(AdNetworks, DestroyedAdStaysSilent) {
   makeEngine();
   startPrimary();
   std::unique_ptr<InterstitialAd> ad;
-  InterstitialAd::load("i", AdRequest{}, [&](std::unique_ptr<InterstitialAd> a, std::optional<LoadAdError>) { ad = std::move(a); });
+  InterstitialAd::load("i", AdRequest{},
+                       [&](std::unique_ptr<InterstitialAd> a, std::optional<LoadAdError>) { ad = std::move(a); });
   runSeconds(*e, 0.6);
   bool closed = false;
   ad->onAdFullScreenContentClosed = [&] { closed = true; };
@@ -192,7 +196,7 @@ TEST_F(AdNetworks, BannersShowOnceLoadedUntilHiddenOrDestroyed) {
 }
 
 class Listener : public SecondaryInitializationListener, public SecondaryLoadListener, public SecondaryShowListener {
-public:
+ public:
   std::vector<std::string> heard;
   void onInitializationComplete() override { heard.push_back("init"); }
   void onInitializationFailed(SecondaryInitError, const std::string&) override { heard.push_back("initFailed"); }
@@ -232,12 +236,12 @@ TEST_F(AdNetworks, SecondaryPlacementsLoadShowAndComplete) {
   runFrames(*e, 1);
   e->system<AdCover>().finish(CoverEnd::Skipped);
   runFrames(*e, 1);
-  EXPECT_EQ(l.heard, (std::vector<std::string>{
-                         "showFailed Interstitial_Android 0", "init", "showFailed Interstitial_Android 1",
-                         "loaded Interstitial_Android", "loaded Rewarded_Android", "start Interstitial_Android",
-                         "click Interstitial_Android", "complete Interstitial_Android completed",
-                         "showFailed Interstitial_Android 1", "start Rewarded_Android",
-                         "complete Rewarded_Android skipped"}));
+  EXPECT_EQ(l.heard,
+            (std::vector<std::string>{"showFailed Interstitial_Android 0", "init", "showFailed Interstitial_Android 1",
+                                      "loaded Interstitial_Android", "loaded Rewarded_Android",
+                                      "start Interstitial_Android", "click Interstitial_Android",
+                                      "complete Interstitial_Android completed", "showFailed Interstitial_Android 1",
+                                      "start Rewarded_Android", "complete Rewarded_Android skipped"}));
 }
 
 TEST_F(AdNetworks, SecondaryStartFailureAndForgottenListener) {
@@ -249,7 +253,8 @@ TEST_F(AdNetworks, SecondaryStartFailureAndForgottenListener) {
   EXPECT_FALSE(SecondaryAds::isInitialized());
   SecondaryAds::load("Rewarded_Android", &l);
   runFrames(*e, 2);
-  EXPECT_EQ(l.heard, (std::vector<std::string>{"initFailed", "loadFailed Rewarded_Android The network has not started."}));
+  EXPECT_EQ(l.heard,
+            (std::vector<std::string>{"initFailed", "loadFailed Rewarded_Android The network has not started."}));
 
   Listener gone;
   SecondaryAds::load("Rewarded_Android", &gone);

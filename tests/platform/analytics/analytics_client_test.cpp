@@ -1,10 +1,11 @@
+#include "platform/analytics/analytics_client.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/analytics/analytics_client.h"
 #include "platform/core/run_options.h"
 #include "platform/web/loopback_http_server.h"
 #include "support/test_support.h"
@@ -18,10 +19,10 @@ using test::framesUntil;
 using test::LoopbackHttpServer;
 
 class AnalyticsQueue : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ys-analytics-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("ys-analytics-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     RunOptions::clear();
@@ -114,7 +115,9 @@ TEST_F(AnalyticsQueue, SendsInBatchesOnceStartedAndForgetsOnlyWhatWasTaken) {
 
 TEST_F(AnalyticsQueue, AFailedSendKeepsTheEvents) {
   std::atomic<int> status{500};
-  LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply{status.load(), ""}; });
+  LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+    return LoopbackHttpServer::Reply{status.load(), ""};
+  });
   RunOptions::set("analytics.collector", server.url("/collect"));
   RunOptions::set("analytics.interval", "0.2");
   test::LogCapture logs;

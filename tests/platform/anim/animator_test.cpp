@@ -1,6 +1,7 @@
+#include "platform/anim/animator.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/anim/animator.h"
 #include "support/test_support.h"
 
 namespace ys {

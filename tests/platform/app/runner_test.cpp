@@ -16,10 +16,8 @@ using Json = nlohmann::json;
 using Outcome = ys::test::CommandResult;
 
 class Runner : public ::testing::Test {
-protected:
-  void SetUp() override {
-    dir = ys::test::freshTestDir("runner");
-  }
+ protected:
+  void SetUp() override { dir = ys::test::freshTestDir("runner"); }
   void TearDown() override { fs::remove_all(dir); }
 
   Outcome run(const std::string& args) { return ys::test::runCommand(std::string(YS_BINARY) + " " + args); }
@@ -39,9 +37,11 @@ protected:
 };
 
 TEST_F(Runner, TheSameSeedAndScriptGiveAByteIdenticalTranscript) {
-  std::string script = file("s.jsonl", "{\"at\": 0.5, \"do\": \"call\", \"component\": \"DemoClock\", \"op\": \"ring\"}\n");
+  std::string script =
+      file("s.jsonl", "{\"at\": 0.5, \"do\": \"call\", \"component\": \"DemoClock\", \"op\": \"ring\"}\n");
   for (int i = 0; i < 2; ++i) {
-    Outcome r = run(headless() + " --scene Demo --seed 7 --seconds 4 --script " + script + " --transcript " + (dir / ("t" + std::to_string(i))).string());
+    Outcome r = run(headless() + " --scene Demo --seed 7 --seconds 4 --script " + script + " --transcript " +
+                    (dir / ("t" + std::to_string(i))).string());
     ASSERT_EQ(r.code, 0) << r.output;
   }
   std::string a = slurp(dir / "t0"), b = slurp(dir / "t1");
@@ -77,11 +77,13 @@ TEST_F(Runner, BadOptionsAndScriptsAreRefusedNamingWhatIsWrong) {
       {"--opt ads.primary.fil=0", "no part of the game reads 'ads.primary.fil'"},
       {"--seconds -5", "must be 0 or more"},
       {"--scene Nowhere", "--scene Nowhere: not in the scene list"},
-      {"--script " + file("bad1.jsonl", "{\"at\": 1, \"do\": \"click\", \"path\": \"a\"}\n{\"at\": 2, \"do\": \"fly\"}\n"),
+      {"--script " +
+           file("bad1.jsonl", "{\"at\": 1, \"do\": \"click\", \"path\": \"a\"}\n{\"at\": 2, \"do\": \"fly\"}\n"),
        "bad1.jsonl line 2: unknown action \"fly\""},
       {"--script " + file("bad2.jsonl", "\n{\"at\": 1, \"do\": \"call\", \"component\": \"DemoClock\"}\n"),
        "bad2.jsonl line 2: call needs \"op\""},
-      {"--script " + file("bad3.jsonl", "{\"at\": 1, \"do\": \"call\", \"component\": \"DemoClock\", \"op\": \"rnig\"}\n"),
+      {"--script " +
+           file("bad3.jsonl", "{\"at\": 1, \"do\": \"call\", \"component\": \"DemoClock\", \"op\": \"rnig\"}\n"),
        "line 1: unknown operation 'rnig' of DemoClock"},
       {"--script " + file("bad4.jsonl", "not json\n"), "bad4.jsonl line 1: not a JSON object"},
       {"--script " + file("bad5.jsonl", "{\"at\": 1e400, \"do\": \"quit\"}\n"), "bad5.jsonl line 1: not a JSON object"},
@@ -94,15 +96,18 @@ TEST_F(Runner, BadOptionsAndScriptsAreRefusedNamingWhatIsWrong) {
 }
 
 TEST_F(Runner, AScriptPathThatNamesNoObjectEndsTheRunWithItsLine) {
-  std::string script = file("s.jsonl", "{\"at\": 0.1, \"do\": \"move\", \"path\": \"clock/nothing\", \"to\": [0, 0, 0]}\n");
-  Outcome r = run(headless() + " --scene Demo --seconds 2 --script " + script + " --transcript " + (dir / "t").string());
+  std::string script =
+      file("s.jsonl", "{\"at\": 0.1, \"do\": \"move\", \"path\": \"clock/nothing\", \"to\": [0, 0, 0]}\n");
+  Outcome r =
+      run(headless() + " --scene Demo --seconds 2 --script " + script + " --transcript " + (dir / "t").string());
   EXPECT_EQ(r.code, 2) << r.output;
   EXPECT_NE(r.output.find("s.jsonl line 1: move: no object at 'clock/nothing'"), std::string::npos) << r.output;
   EXPECT_EQ(lines(dir / "t").back()["kind"], "quit") << "the run still quits cleanly";
 }
 
 TEST_F(Runner, StoreValuesFromTheCommandLineAreSavedBeforeTheFirstScene) {
-  Outcome r = run(headless() + " --frames 1 --store unlockedLevels=5 --store removeAds=1 --transcript " + (dir / "t").string());
+  Outcome r =
+      run(headless() + " --frames 1 --store unlockedLevels=5 --store removeAds=1 --transcript " + (dir / "t").string());
   ASSERT_EQ(r.code, 0) << r.output;
   ys::SettingsStore s(dir / "data" / "settings.db");
   EXPECT_EQ(s.getInt("unlockedLevels"), 5);
@@ -117,16 +122,19 @@ TEST_F(Runner, StoreValuesFromTheCommandLineAreSavedBeforeTheFirstScene) {
 TEST_F(Runner, HelpListsEveryOptionAndSceneCheckingReportsBrokenFiles) {
   Outcome help = run("--help");
   EXPECT_EQ(help.code, 0);
-  for (const char* opt : {"--headless", "--data-dir", "--store", "--scene", "--seed", "--seconds", "--frames", "--script",
-                          "--transcript", "--check-scenes", "--screenshot", "--opt"})
+  for (const char* opt : {"--headless", "--data-dir", "--store", "--scene", "--seed", "--seconds", "--frames",
+                          "--script", "--transcript", "--check-scenes", "--screenshot", "--opt"})
     EXPECT_NE(help.output.find(opt), std::string::npos) << opt;
 
   Outcome ok = run("--check-scenes");
   EXPECT_EQ(ok.code, 0) << ok.output;
-  std::string broken = file("Broken.json", R"({"objects": [{"name": "clock", "components": [{"type": "DemoClock", "fields": {"label": "nowhere"}}]}]})");
+  std::string broken = file(
+      "Broken.json",
+      R"({"objects": [{"name": "clock", "components": [{"type": "DemoClock", "fields": {"label": "nowhere"}}]}]})");
   Outcome bad = run("--check-scenes " + broken);
   EXPECT_EQ(bad.code, 1);
-  EXPECT_NE(bad.output.find("object 'clock', field 'DemoClock.label': reference 'nowhere' names no object"), std::string::npos)
+  EXPECT_NE(bad.output.find("object 'clock', field 'DemoClock.label': reference 'nowhere' names no object"),
+            std::string::npos)
       << bad.output;
 }
 

@@ -94,7 +94,7 @@ TEST(Mixer, ResamplesAndEndsOrLoops) {
 }
 
 class AudioTest : public ::testing::Test {
-protected:
+ protected:
   Engine engine;
   // A source set up while its object is hidden, then shown: playOnAwake plays it.
   AudioSource& source(const char* clip, bool loop = false, bool awake = true) {
@@ -120,7 +120,7 @@ TEST_F(AudioTest, SourcesPlayOnceOrLoopOnTheUnscaledClock) {
   AudioSource& click = source("sounds/click.wav");
   AudioSource& hum = source("sounds/engine_hum.wav", true);
   EXPECT_TRUE(click.isPlaying());
-  engine.setTimeScale(0);  // a paused game still plays its sounds out
+  engine.setTimeScale(0);      // a paused game still plays its sounds out
   test::runFrames(engine, 6);  // 0.1 s: the 0.05 s click is over
   EXPECT_FALSE(click.isPlaying());
   test::runFrames(engine, 150);  // 2.5 s: the 2 s hum wraps around

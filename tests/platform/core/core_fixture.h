@@ -13,7 +13,7 @@ namespace ys::test {
 std::vector<std::string>& journal();
 
 class Probe : public Component {
-public:
+ public:
   std::string label = "probe";
   int updates = 0;
   int rings = 0;
@@ -42,7 +42,7 @@ public:
 
 // Uses a reference that may be empty; the steps before it keep their effect.
 class Wired : public Component {
-public:
+ public:
   Ref<SceneObject> target;
   Ref<Probe> probe;
   std::vector<Ref<SceneObject>> items;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/core_fixture.h"
 #include "platform/core/scene_file.h"
-
-#include <functional>
 
 namespace ys::test {
 namespace {
 
 class Objects : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { journal().clear(); }
   Engine engine;
 };
@@ -140,10 +140,22 @@ TEST_F(Objects, AChangeStampRisesWithEveryMoveOfTheObjectOrAParent) {
     std::function<void()> move;
   };
   const Step steps[] = {
-      {"own position", [&] { leaf.transform().setLocalPosition({1, 0, 0}); }},
-      {"parent rotation", [&] { mid.transform().setLocalEulerAngles({0, 30, 0}); }},
-      {"root world position", [&] { root.transform().setPosition({0, 2, 0}); }},
-      {"root scale", [&] { root.transform().setLocalScale({2, 2, 2}); }},
+      {"own position",
+       [&] {
+         leaf.transform().setLocalPosition({1, 0, 0});
+       }},
+      {"parent rotation",
+       [&] {
+         mid.transform().setLocalEulerAngles({0, 30, 0});
+       }},
+      {"root world position",
+       [&] {
+         root.transform().setPosition({0, 2, 0});
+       }},
+      {"root scale",
+       [&] {
+         root.transform().setLocalScale({2, 2, 2});
+       }},
       {"a new parent", [&] { leaf.transform().setParent(&other, false); }},
   };
   for (const Step& step : steps) {

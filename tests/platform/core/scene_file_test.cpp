@@ -1,9 +1,10 @@
+#include "platform/core/scene_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "platform/core/core_fixture.h"
-#include "platform/core/scene_file.h"
 
 namespace ys::test {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SceneFiles : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     journal().clear();
     dir = freshTestDir("scenes");
@@ -104,15 +105,16 @@ TEST_F(SceneFiles, EveryErrorNamesFileObjectAndField) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", "a", "Nope", "unknown component type 'Nope'"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", "a", "Nope",
+       "unknown component type 'Nope'"},
       {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "fields": {"lable": 1}}]}]})", "a", "Probe.lable",
        "unknown field of Probe"},
       {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"count": "three"}}]}]})", "a",
        "Wired.count", "expected a number"},
       {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Wired", "fields": {"target": "a/zz"}}]}]}]})",
        "a/b", "Wired.target", "reference 'a/zz' names no object"},
-      {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"probe": "a"}}]}]})", "a", "Wired.probe",
-       "object 'a' has no Probe"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"probe": "a"}}]}]})", "a",
+       "Wired.probe", "object 'a' has no Probe"},
       {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"onPress": {"target": "a", "component": "Wired", "op": "fly"}}}]}]})",
        "a", "Wired.onPress", "unknown operation 'fly' of Wired"},
       {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"onPress": {"target": "a", "component": "Probe", "op": "setLabel", "arg": 4}}}]}]})",
@@ -123,8 +125,8 @@ TEST_F(SceneFiles, EveryErrorNamesFileObjectAndField) {
       {R"({"objects": [{"name": "a", "colour": "red"}]})", "a", "colour", "unknown key of an object"},
       {"{\"objects\": [\n  {\"name\": \"a\",}\n]}", "", "", "not valid JSON at line 2"},
       {R"({"objects": [{"name": "a", "position": [1e39, 0, 0]}]})", "a", "position", "is out of range"},
-      {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"speed": 1e39}}]}]})", "a", "Wired.speed",
-       "is out of range"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"speed": 1e39}}]}]})", "a",
+       "Wired.speed", "is out of range"},
       {R"({"objects": [{"name": "a", "components": [{"type": "Wired", "fields": {"count": 99999999999}}]}]})", "a",
        "Wired.count", "the number 99999999999 is out of range"},
       {R"({"objects": [{"name": "a", "scale": [1e400, 1, 1]}]})", "", "", "not valid JSON"},
@@ -137,9 +139,11 @@ TEST_F(SceneFiles, EveryErrorNamesFileObjectAndField) {
     EXPECT_EQ(errors[0].field, c.field) << c.scene;
     EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].text();
   }
-  write("scenes/Many.json", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}, {"type": "Probe", "fields": {"x": 1}}]},
+  write("scenes/Many.json",
+        R"({"objects": [{"name": "a", "components": [{"type": "Nope"}, {"type": "Probe", "fields": {"x": 1}}]},
                                        {"name": "b", "components": [{"type": "Wired", "fields": {"target": "q"}}]}]})");
-  EXPECT_EQ(checkSceneFiles(*engine, {dir / "scenes/Many.json"}).size(), 3u) << "every error is reported, not just the first";
+  EXPECT_EQ(checkSceneFiles(*engine, {dir / "scenes/Many.json"}).size(), 3u)
+      << "every error is reported, not just the first";
 }
 
 TEST_F(SceneFiles, ABrokenFileIsRefusedWholeAndTheOldSceneStays) {
@@ -209,11 +213,15 @@ TEST_F(SceneFiles, BackgroundLoadOfABrokenFileEndsWithAnErrorAndChangesNothing) 
 
 TEST_F(SceneFiles, CheckingReportsEveryBrokenFile) {
   write("scenes/Ok.json", R"({"objects": [{"prefab": "crate"}]})");
-  write("scenes/Broken.json", R"({"objects": [{"name": "x", "components": [{"type": "Probe", "fields": {"label": 5}}]}]})");
-  write("prefabs/bad.json", R"({"name": "bad", "children": [{"name": "c", "components": [{"type": "Wired", "fields": {"target": "nope"}}]}]})");
+  write("scenes/Broken.json",
+        R"({"objects": [{"name": "x", "components": [{"type": "Probe", "fields": {"label": 5}}]}]})");
+  write(
+      "prefabs/bad.json",
+      R"({"name": "bad", "children": [{"name": "c", "components": [{"type": "Wired", "fields": {"target": "nope"}}]}]})");
   auto errors = checkSceneFiles(*engine, {});
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0].text(), "prefabs/bad.json: object 'bad/c', field 'Wired.target': reference 'nope' names no object of the prefab");
+  EXPECT_EQ(errors[0].text(),
+            "prefabs/bad.json: object 'bad/c', field 'Wired.target': reference 'nope' names no object of the prefab");
   EXPECT_EQ(errors[1].file, "scenes/Broken.json");
   EXPECT_EQ(errors[1].field, "Probe.label");
 }

@@ -6,7 +6,7 @@ namespace ys::test {
 namespace {
 
 class Timers : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { journal().clear(); }
   Probe& probe(const char* name = "p") {
     auto& p = engine.createObject(name).addComponent<Probe>();
@@ -121,7 +121,7 @@ Routine hidesItself(Probe* p) {
 }
 
 class Gate : public AsyncOperation {
-public:
+ public:
   bool open = false;
   bool isDone() const override { return open; }
 };

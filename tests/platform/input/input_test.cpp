@@ -1,6 +1,7 @@
+#include "platform/input/input.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/ui/ui_system.h"
 #include "support/test_support.h"

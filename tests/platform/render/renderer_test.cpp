@@ -1,3 +1,5 @@
+#include "platform/render/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/renderer.h"
 #include "platform/render/sky.h"
 #include "support/test_support.h"
 
@@ -15,7 +16,7 @@ namespace ys {
 namespace {
 
 class RendererTest : public ::testing::Test {
-protected:
+ protected:
   Engine engine;
   Renderer& renderer = engine.system<Renderer>();
 
@@ -172,7 +173,7 @@ TEST_F(RendererTest, ShadowsCoverCastersNearTheCamera) {
 }
 
 class RenderSceneFiles : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / ("ys_render_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "materials");
@@ -186,8 +187,9 @@ protected:
   }
   std::string load(const std::string& components) {
     try {
-      engine->activateScene(parseSceneText(R"({"name": "T", "objects": [{"name": "thing", "components": [)" + components + "]}]}",
-                                           "scenes/T.json", dir));
+      engine->activateScene(
+          parseSceneText(R"({"name": "T", "objects": [{"name": "thing", "components": [)" + components + "]}]}",
+                         "scenes/T.json", dir));
     } catch (const SceneLoadError& e) {
       std::string all;
       for (auto& err : e.errors()) all += err.text() + "\n";
@@ -201,9 +203,11 @@ protected:
 };
 
 TEST_F(RenderSceneFiles, MeshesAndMaterialsLoadByNameOrInline) {
-  std::ofstream(dir / "materials/crate.json") << R"({"color": [0.8, 0.5, 0.2], "tiling": [2, 3], "floats": {"_Glossiness": 0.25}})";
+  std::ofstream(dir / "materials/crate.json")
+      << R"({"color": [0.8, 0.5, 0.2], "tiling": [2, 3], "floats": {"_Glossiness": 0.25}})";
   EXPECT_EQ(load(R"({"type": "MeshRenderer", "fields": {"mesh": "pallet",
-      "materials": ["materials/crate", {"color": [0, 1, 0, 0.5], "transparent": true}]}})"), "");
+      "materials": ["materials/crate", {"color": [0, 1, 0, 0.5], "transparent": true}]}})"),
+            "");
   auto* r = engine->find("thing")->getComponent<MeshRenderer>();
   ASSERT_TRUE(r && r->meshData());
   EXPECT_EQ(r->meshData()->name, "pallet");

@@ -107,8 +107,10 @@ TEST(Screenshot, WithoutADisplayThereIsNoVisibleWindowAndTheLogSaysWhy) {
   Engine engine;
   test::LogCapture logs;
   auto window = Window::create(engine, WindowOptions{});
-  if (display.empty()) ::unsetenv("DISPLAY");
-  else ::setenv("DISPLAY", display.c_str(), 1);
+  if (display.empty())
+    ::unsetenv("DISPLAY");
+  else
+    ::setenv("DISPLAY", display.c_str(), 1);
   EXPECT_FALSE(window);
   EXPECT_TRUE(logs.hasError("window:"));
   EXPECT_FALSE(engine.system<Renderer>().hasWindow());

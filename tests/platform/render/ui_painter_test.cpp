@@ -14,7 +14,7 @@ namespace {
 
 // What the UI painter makes of a canvas, without a GPU: quads in screen pixels.
 class UiPainting : public ::testing::Test {
-protected:
+ protected:
   Engine engine;
   SceneObject* canvas = nullptr;
   void SetUp() override {

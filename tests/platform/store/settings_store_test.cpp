@@ -1,3 +1,5 @@
+#include "platform/store/settings_store.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 
 #include <fstream>
 
-#include "platform/store/settings_store.h"
 #include "support/test_support.h"
 
 namespace ys {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Store : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir = ys::test::freshTestDir("store");
     file = dir / "settings.db";
@@ -99,7 +100,8 @@ TEST_F(Store, AKillDuringASaveLeavesEachSaveWholeOrNotAtAll) {
     SettingsStore s(file);
     ASSERT_FALSE(s.movedAside().has_value()) << "a killed save never corrupts the file";
     int gen = s.getInt("k0", 0);
-    for (int k = 1; k < 50; ++k) ASSERT_EQ(s.getInt("k" + std::to_string(k), 0), gen) << "round " << round << " key " << k;
+    for (int k = 1; k < 50; ++k)
+      ASSERT_EQ(s.getInt("k" + std::to_string(k), 0), gen) << "round " << round << " key " << k;
     EXPECT_GE(gen, lastGen) << "a later run never loses an earlier save";
     lastGen = gen;
   }

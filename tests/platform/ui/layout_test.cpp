@@ -45,13 +45,14 @@ TEST_P(Layout, CanvasScalesWithTheScreenAndAnchoredRectsFollow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, Layout,
-    ::testing::Values(
-        ScreenCase{{1280, 720}, 1.0f, {{1060, 20}, {1260, 120}}, {{20, 20}, {1260, 700}}},
-        ScreenCase{{2560, 1440}, 2.0f, {{2120, 40}, {2520, 240}}, {{40, 40}, {2520, 1400}}},
-        ScreenCase{{640, 360}, 0.5f, {{530, 10}, {630, 60}}, {{10, 10}, {630, 350}}},
-        // A wide phone: the width and height ratios (1.875 and 1.5) meet half way.
-        ScreenCase{{2400, 1080}, 1.677051f, {{2031.05f, 33.54f}, {2366.46f, 201.25f}},
-                   {{33.54f, 33.54f}, {2366.46f, 1046.46f}}}),
+    ::testing::Values(ScreenCase{{1280, 720}, 1.0f, {{1060, 20}, {1260, 120}}, {{20, 20}, {1260, 700}}},
+                      ScreenCase{{2560, 1440}, 2.0f, {{2120, 40}, {2520, 240}}, {{40, 40}, {2520, 1400}}},
+                      ScreenCase{{640, 360}, 0.5f, {{530, 10}, {630, 60}}, {{10, 10}, {630, 350}}},
+                      // A wide phone: the width and height ratios (1.875 and 1.5) meet half way.
+                      ScreenCase{{2400, 1080},
+                                 1.677051f,
+                                 {{2031.05f, 33.54f}, {2366.46f, 201.25f}},
+                                 {{33.54f, 33.54f}, {2366.46f, 1046.46f}}}),
     [](const auto& info) {
       return std::to_string(int(info.param.screen.x)) + "x" + std::to_string(int(info.param.screen.y));
     });

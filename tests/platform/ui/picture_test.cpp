@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/ui/picture.h"
+
+#include <gtest/gtest.h>
 
 namespace ys::test {
 namespace {

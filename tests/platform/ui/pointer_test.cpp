@@ -12,7 +12,7 @@ namespace {
 using Heard = std::vector<std::string>;
 
 class Pointer : public UiTest {
-protected:
+ protected:
   Button& button(const std::string& name, glm::vec2 at, int pick, SceneObject* parent = nullptr) {
     auto& b = place(name, at, {100, 100}, parent).addComponent<Button>();
     b.onClick = {bind("pick", pick)};

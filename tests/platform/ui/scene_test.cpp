@@ -18,7 +18,8 @@ std::string scene(const std::string& alignment) {
         {"type": "Button", "fields": {"interactable": true, "onClick": [
           {"target": "receiver", "component": "Receiver", "op": "pick", "arg": 4}]}}],
        "children": [{"name": "label", "components": [
-          {"type": "Text", "fields": {"text": "Play", "alignment": ")" + alignment + R"(", "color": [1, 0, 0]}}]}]},
+          {"type": "Text", "fields": {"text": "Play", "alignment": ")" +
+         alignment + R"(", "color": [1, 0, 0]}}]}]},
       {"name": "lift", "components": [
         {"type": "UiRect", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 1], "sizeDelta": [60, -100]}},
         {"type": "Slider", "fields": {"direction": "BottomToTop", "minValue": -1}}]}

@@ -18,7 +18,7 @@ namespace ys::test {
 
 // Writes every operation it receives into `heard`.
 class Receiver : public Component {
-public:
+ public:
   std::vector<std::string> heard;
   void clicked() { heard.push_back("clicked"); }
   void pick(int n) { heard.push_back("pick " + std::to_string(n)); }
@@ -28,7 +28,7 @@ public:
 };
 
 class UiTest : public ::testing::Test {
-protected:
+ protected:
   Engine engine;
   SceneObject* canvas = nullptr;
   Receiver* receiver = nullptr;

@@ -1,6 +1,7 @@
+#include "platform/web/http_client.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/web/http_client.h"
 #include "platform/web/loopback_http_server.h"
 #include "support/test_support.h"
 

@@ -20,7 +20,7 @@
 namespace ys::test {
 
 class LoopbackHttpServer {
-public:
+ public:
   struct Request {
     std::string method, path, body;
   };
@@ -57,7 +57,7 @@ public:
     return requests_;
   }
 
-private:
+ private:
   void serve(std::chrono::steady_clock::time_point until) {
     while (!stop_ && std::chrono::steady_clock::now() < until) {
       pollfd p{fd_, POLLIN, 0};
@@ -96,8 +96,9 @@ private:
       std::lock_guard lock(mutex_);
       requests_.push_back(r);
     }
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                      std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+    std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
+                      " X\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                      reply.body;
     ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
   }
 

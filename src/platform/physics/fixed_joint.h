@@ -4,9 +4,6 @@
 namespace ys {
 
 // Holds the two bodies in the pose they had when the joint was made.
-class FixedJoint : public Joint {
- protected:
-  Kind kind() const override { return Kind::Fixed; }
-};
+class FixedJoint : public Joint {};
 
 }  // namespace ys

@@ -11,9 +11,6 @@ class HingeJoint : public Joint {
   bool useLimits = false;
   float minAngle = -45.0f;
   float maxAngle = 45.0f;
-
- protected:
-  Kind kind() const override { return Kind::Hinge; }
 };
 
 }  // namespace ys

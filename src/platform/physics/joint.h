@@ -32,8 +32,7 @@ class Joint : public Component {
   float currentTorque() const { return lastTorque_; }
 
  protected:
-  enum class Kind { Fixed, Hinge };
-  virtual Kind kind() const = 0;
+  Joint() = default;  // a FixedJoint or a HingeJoint
 
  private:
   friend class PhysicsWorld;

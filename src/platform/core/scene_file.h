@@ -16,9 +16,13 @@
 // }
 //
 // References are object paths from the scene root; inside a prefab file they are relative to
-// the prefab's root ("" is the root itself). Overrides are written relative to the instance.
+// the prefab's root ("" is the root itself), and a leading '/' names an object of the scene the
+// prefab is instanced into ("/gpm"). Overrides are written relative to the instance.
+// A prefab name is a file of content/prefabs ("forklift"), or "levels/NAME", a level file of
+// content/levels. Any object, and the scene, may carry a "comment" (any value, not read).
 // A broken file is refused whole: parsing and instantiating collect every error with file,
-// object path and field, and nothing of a refused file enters the scene.
+// object path and field, and nothing of a refused file enters the scene. A load builds at most
+// kMaxSceneObjects objects, and a prefab that includes itself is refused at once.
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -78,15 +82,32 @@ struct SceneDesc {
   std::string file;
   std::vector<ObjectDesc> roots;
   int prefabInstances = 0;
+  // A prefab checked on its own: its references into the scene it will be instanced into
+  // ("/gpm") are checked where it is instanced, not here.
+  bool lonePrefab = false;
 };
+
+inline constexpr size_t kMaxSceneObjects = 100000;
 
 // Parses a scene file (any thread). Checks structure, component types and field names.
 // Throws SceneLoadError with every error found.
 SceneDesc parseSceneFile(const std::filesystem::path& file, const std::filesystem::path& contentDir);
 SceneDesc parseSceneText(const std::string& text, const std::string& fileLabel,
                          const std::filesystem::path& contentDir);
-// Parses a prefab file on its own, as a one-object scene (for checking).
+// Parses a prefab file (content/prefabs or content/levels) on its own, as a one-object scene
+// (for checking).
 SceneDesc parsePrefabFile(const std::filesystem::path& file, const std::filesystem::path& contentDir);
+// Parses as far as the text allows, adding every error found to `errors` (for checking).
+SceneDesc parseSceneCollecting(const std::string& text, const std::string& fileLabel,
+                               const std::filesystem::path& contentDir, std::vector<SceneError>& errors);
+// The file a prefab name stands for, relative to the content folder ("prefabs/truck.json",
+// "levels/level2.json"), or empty when the name leaves those folders.
+std::string prefabFileLabel(const std::string& prefabName);
+// A one-object scene instancing the prefab, for checking a prefab on its own.
+std::string prefabSceneText(const std::string& prefabName);
+// The path of a file relative to the content folder, when it lies inside it.
+std::string contentLabel(const std::filesystem::path& file, const std::filesystem::path& contentDir);
+bool readSceneFileText(const std::filesystem::path& file, std::string& out);
 
 // Builds the objects of a description, detached from the scene (main thread). Field values and
 // references are checked here. Throws SceneLoadError, having built nothing that survives.
@@ -94,7 +115,8 @@ SceneDesc parsePrefabFile(const std::filesystem::path& file, const std::filesyst
 std::vector<std::unique_ptr<SceneObject>> instantiateScene(Engine& engine, const SceneDesc& desc,
                                                            const std::vector<SceneObject*>& extraRoots);
 
-// Loads every scene and prefab under contentDir (or the given files) and returns every error.
+// Loads every scene, prefab and level file under contentDir (or the given files) and returns
+// every error.
 std::vector<SceneError> checkSceneFiles(Engine& engine, const std::vector<std::filesystem::path>& files);
 
 }  // namespace ys

@@ -18,6 +18,7 @@ class SceneFiles : public ::testing::Test {
     dir = freshTestDir("scenes");
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "prefabs");
+    fs::create_directories(dir / "levels");
     write("prefabs/crate.json", R"({"name": "crate", "tag": "packages",
       "components": [{"type": "Probe", "fields": {"label": "crate"}},
                      {"type": "Wired", "fields": {"target": "lid", "count": 1}}],
@@ -224,6 +225,82 @@ TEST_F(SceneFiles, CheckingReportsEveryBrokenFile) {
             "prefabs/bad.json: object 'bad/c', field 'Wired.target': reference 'nope' names no object of the prefab");
   EXPECT_EQ(errors[1].file, "scenes/Broken.json");
   EXPECT_EQ(errors[1].field, "Probe.label");
+}
+
+TEST_F(SceneFiles, LevelFilesAndPrefabsNameObjectsOfTheSceneTheyAreInstancedInto) {
+  write("levels/level1.json", R"({"name": "level1", "comment": "a yard and a crate",
+    "components": [{"type": "Wired", "fields": {"probe": "/gpm", "target": "/gpm/light", "items": ["crate", "/gpm"]}}],
+    "children": [{"prefab": "crate", "comment": ["the crate", "on the floor"]}]})");
+  engine->activateScene(parseSceneText(R"({"name": "T", "comment": "frame", "objects": [
+    {"name": "gpm", "components": [{"type": "Probe"}], "children": [{"name": "light"}]},
+    {"prefab": "levels/level1", "active": false}]})",
+                                       "scenes/T.json", dir));
+  SceneObject* level = engine->find("level1");
+  ASSERT_NE(level, nullptr);
+  EXPECT_FALSE(level->activeSelf());
+  auto& w = *level->getComponent<Wired>();
+  EXPECT_EQ(w.probe.get(), engine->find("gpm")->getComponent<Probe>());
+  EXPECT_EQ(w.target.get(), engine->find("gpm/light"));
+  ASSERT_EQ(w.items.size(), 2u);
+  EXPECT_EQ(w.items[0].get(), engine->find("level1/crate")) << "paths without '/' stay the level's own";
+  EXPECT_EQ(w.items[1].get(), engine->find("gpm"));
+
+  // Checked on its own, a level file leaves its scene references to the scene that instances it;
+  // instanced where they name nothing, they are errors of the level file.
+  EXPECT_TRUE(checkSceneFiles(*engine, {dir / "levels/level1.json"}).empty());
+  write("scenes/Frame.json", R"({"objects": [{"name": "gpm"}, {"prefab": "levels/level1"}]})");
+  auto errors = checkSceneFiles(*engine, {dir / "scenes/Frame.json"});
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].text(), "levels/level1.json: object 'level1', field 'Wired.probe': object '/gpm' has no Probe");
+  EXPECT_EQ(errors[1].text(),
+            "levels/level1.json: object 'level1', field 'Wired.target': reference '/gpm/light' names no object of "
+            "the scene");
+  for (const char* name : {"levels/../scenes/T", "levels/a/b", "scenes/T", "levels/"}) {
+    auto e = errorsOf(std::string(R"({"objects": [{"prefab": ")") + name + R"("}]})");
+    ASSERT_EQ(e.size(), 1u) << name;
+    EXPECT_NE(e[0].message.find("must stay inside content/prefabs"), std::string::npos) << e[0].text();
+  }
+}
+
+TEST_F(SceneFiles, CheckingCoversTheLevelFiles) {
+  write(
+      "levels/level2.json",
+      R"({"name": "level2", "children": [{"name": "zone", "components": [{"type": "Probe", "fields": {"lable": 1}}]}]})");
+  auto errors = checkSceneFiles(*engine, {});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text(), "levels/level2.json: object 'level2/zone', field 'Probe.lable': unknown field of Probe");
+}
+
+// A prefab whose two children are itself would build 2^64 objects; a chain of prefabs each
+// holding the next twice, 2^20. Both are refused, the first at its first step.
+TEST_F(SceneFiles, APrefabInsideItselfAndALoadOfTooManyObjectsAreRefused) {
+  write("prefabs/bomb.json", R"({"name": "b", "children": [{"prefab": "bomb"}, {"prefab": "bomb"}]})");
+  EXPECT_LE(fs::file_size(dir / "prefabs/bomb.json"), 90u);
+  auto errors = errorsOf(R"({"objects": [{"prefab": "bomb"}]})");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].file, "prefabs/bomb.json");
+  EXPECT_EQ(errors[0].objectPath, "b");
+  EXPECT_NE(errors[0].message.find("the prefab includes itself (prefabs/bomb.json -> prefabs/bomb.json)"),
+            std::string::npos)
+      << errors[0].text();
+
+  write("prefabs/ping.json", R"({"name": "ping", "children": [{"prefab": "pong"}]})");
+  write("prefabs/pong.json", R"({"name": "pong", "children": [{"prefab": "ping"}]})");
+  errors = errorsOf(R"({"objects": [{"prefab": "ping"}]})");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text(),
+            "prefabs/ping.json: object 'ping/pong', field 'prefab': the prefab includes itself (prefabs/ping.json -> "
+            "prefabs/pong.json -> prefabs/ping.json)");
+
+  for (int i = 0; i < 20; ++i)
+    write("prefabs/p" + std::to_string(i) + ".json", "{\"name\": \"n\", \"children\": [{\"prefab\": \"p" +
+                                                         std::to_string(i + 1) + "\"}, {\"prefab\": \"p" +
+                                                         std::to_string(i + 1) + "\"}]}");
+  write("prefabs/p20.json", R"({"name": "leaf"})");
+  errors = errorsOf(R"({"objects": [{"prefab": "p0"}]})");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].message.find("the load builds more than 100000 objects"), std::string::npos) << errors[0].text();
+  EXPECT_EQ(engine->find("n"), nullptr);
 }
 
 }  // namespace

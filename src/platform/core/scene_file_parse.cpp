@@ -1,5 +1,5 @@
-#include "platform/core/scene_file.h"
-
+// Scene files, the parsing half: reads files and the component registry only, so it runs on any
+// thread (a background load parses on a worker). Building the objects is scene_file_build.cpp.
 #include <simdjson.h>
 
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/core/engine.h"
 #include "platform/core/reflection.h"
+#include "platform/core/scene_file.h"
 
 namespace ys {
 
@@ -38,7 +38,21 @@ std::string joinErrors(const std::vector<SceneError>& errors) {
 SceneLoadError::SceneLoadError(std::vector<SceneError> errors)
     : std::runtime_error(joinErrors(errors)), errors_(std::move(errors)) {}
 
-// ---- parsing (any thread: reads files and the registry only)
+bool readSceneFileText(const std::filesystem::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+std::string contentLabel(const std::filesystem::path& file, const std::filesystem::path& contentDir) {
+  std::error_code ec;
+  auto rel = std::filesystem::relative(file, contentDir, ec);
+  if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+  return file.string();
+}
 
 namespace {
 
@@ -53,15 +67,6 @@ std::string lineColumn(const std::string& text, size_t byte) {
     }
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
-bool readFile(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 // A read-only view of one value of a parsed file. Scene files are parsed with simdjson (a
@@ -187,6 +192,8 @@ class Parser {
   Parser(std::filesystem::path contentDir, SceneDesc& desc) : contentDir_(std::move(contentDir)), desc_(desc) {}
 
   std::vector<SceneError> errors;
+  // Set once the load has built more objects than any scene of ours holds: nothing more is read.
+  bool overLimit = false;
 
   bool parseJson(const std::string& text, const std::string& file, Document& doc) {
     doc.text = simdjson::padded_string(text);
@@ -313,12 +320,20 @@ class Parser {
       return false;
     }
     if (depth > 64) {
-      err(file, parentPath, "", "objects nested more than 64 deep (a prefab that contains itself?)");
+      err(file, parentPath, "", "objects nested more than 64 deep");
       return false;
     }
-    static const std::set<std::string> keys = {"name",     "tag",      "active",   "survivesLoads",
-                                               "position", "rotation", "scale",    "components",
-                                               "children", "prefab",   "overrides"};
+    if (overLimit) return false;
+    if (++objectCount_ > kMaxSceneObjects) {
+      overLimit = true;
+      err(file, parentPath, "",
+          "the load builds more than " + std::to_string(kMaxSceneObjects) +
+              " objects (prefabs instanced inside each other too many times?)");
+      return false;
+    }
+    static const std::set<std::string> keys = {"name",     "tag",      "active",    "survivesLoads",
+                                               "position", "rotation", "scale",     "components",
+                                               "children", "prefab",   "overrides", "comment"};
     std::string name = j["name"].is_string() ? j["name"].string() : std::string();
     if (j.contains("prefab")) {
       if (!j["prefab"].is_string()) {
@@ -361,17 +376,26 @@ class Parser {
 
   bool instantiatePrefab(const std::string& name, ObjectDesc& o, const std::string& file, const std::string& parentPath,
                          int depth) {
-    if (name.find("..") != std::string::npos || name.find('/') == 0) {
-      err(file, parentPath, "prefab", "prefab name '" + name + "' must stay inside content/prefabs");
+    std::string label = prefabFileLabel(name);
+    if (label.empty()) {
+      err(file, parentPath, "prefab",
+          "prefab name '" + name + "' must stay inside content/prefabs (or be levels/NAME, a level file)");
       return false;
     }
-    std::filesystem::path pf = contentDir_ / "prefabs" / (name + ".json");
-    std::string label = "prefabs/" + name + ".json";
+    // A prefab inside itself, directly or through others, would never end.
+    for (size_t i = 0; i < including_.size(); ++i)
+      if (including_[i] == name) {
+        std::string chain;
+        for (size_t k = i; k < including_.size(); ++k) chain += prefabFileLabel(including_[k]) + " -> ";
+        err(label, parentPath, "prefab", "the prefab includes itself (" + chain + label + ")");
+        return false;
+      }
+    std::filesystem::path pf = contentDir_ / label;
     auto cached = prefabs_.find(name);
     if (cached == prefabs_.end()) {
       std::string text;
       auto doc = std::make_unique<Document>();
-      if (!readFile(pf, text)) {
+      if (!readSceneFileText(pf, text)) {
         err(file, parentPath, "prefab", "prefab '" + name + "' not found (" + pf.string() + ")");
         return false;
       }
@@ -385,7 +409,10 @@ class Parser {
     }
     int instance = desc_.prefabInstances++;
     o.prefabInstance = instance;
-    return parseObject(root, o, instance, label, parentPath, depth + 1);
+    including_.push_back(name);
+    bool ok = parseObject(root, o, instance, label, parentPath, depth + 1);
+    including_.pop_back();
+    return ok;
   }
 
   void applyOverrides(const Node& ov, ObjectDesc& root, int base, const std::string& file,
@@ -456,14 +483,24 @@ class Parser {
   std::filesystem::path contentDir_;
   SceneDesc& desc_;
   std::map<std::string, std::unique_ptr<Document>> prefabs_;
+  std::vector<std::string> including_;  // the prefabs being expanded, outermost first
+  size_t objectCount_ = 0;
 };
 
 }  // namespace
 
-namespace {
-// Parses as far as the text allows, adding every error found to `errors`.
-SceneDesc parseCollect(const std::string& text, const std::string& fileLabel, const std::filesystem::path& contentDir,
-                       std::vector<SceneError>& errors) {
+std::string prefabFileLabel(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos) return {};
+  size_t slash = name.find('/');
+  if (slash == std::string::npos) return "prefabs/" + name + ".json";
+  if (name.compare(0, slash + 1, "levels/") == 0 && slash + 1 < name.size() &&
+      name.find('/', slash + 1) == std::string::npos)
+    return name + ".json";
+  return {};
+}
+
+SceneDesc parseSceneCollecting(const std::string& text, const std::string& fileLabel,
+                               const std::filesystem::path& contentDir, std::vector<SceneError>& errors) {
   SceneDesc desc;
   desc.file = fileLabel;
   Parser p(contentDir, desc);
@@ -474,7 +511,7 @@ SceneDesc parseCollect(const std::string& text, const std::string& fileLabel, co
       p.err(fileLabel, "", "", "a scene file holds an object with \"name\" and \"objects\"");
     } else {
       for (auto& [k, v] : j.items())
-        if (k != "name" && k != "objects") p.err(fileLabel, "", k, "unknown key of a scene");
+        if (k != "name" && k != "objects" && k != "comment") p.err(fileLabel, "", k, "unknown key of a scene");
       desc.name = j["name"].is_string() ? j["name"].string() : std::filesystem::path(fileLabel).stem().string();
       if (!j.contains("objects") || !j["objects"].is_array()) {
         p.err(fileLabel, "", "objects", "a scene needs an \"objects\" array");
@@ -489,198 +526,32 @@ SceneDesc parseCollect(const std::string& text, const std::string& fileLabel, co
   errors.insert(errors.end(), p.errors.begin(), p.errors.end());
   return desc;
 }
-}  // namespace
 
 SceneDesc parseSceneText(const std::string& text, const std::string& fileLabel,
                          const std::filesystem::path& contentDir) {
   std::vector<SceneError> errors;
-  SceneDesc desc = parseCollect(text, fileLabel, contentDir, errors);
+  SceneDesc desc = parseSceneCollecting(text, fileLabel, contentDir, errors);
   if (!errors.empty()) throw SceneLoadError(std::move(errors));
   return desc;
 }
 
 SceneDesc parseSceneFile(const std::filesystem::path& file, const std::filesystem::path& contentDir) {
   std::string text;
-  std::string label = file.string();
-  std::error_code ec;
-  auto rel = std::filesystem::relative(file, contentDir, ec);
-  if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) label = rel.string();
-  if (!readFile(file, text)) throw SceneLoadError({{label, "", "", "cannot read the file"}});
+  std::string label = contentLabel(file, contentDir);
+  if (!readSceneFileText(file, text)) throw SceneLoadError({{label, "", "", "cannot read the file"}});
   return parseSceneText(text, label, contentDir);
+}
+
+std::string prefabSceneText(const std::string& prefabName) {
+  return Json{{"name", "prefab:" + prefabName}, {"objects", Json::array({Json{{"prefab", prefabName}}})}}.dump();
 }
 
 SceneDesc parsePrefabFile(const std::filesystem::path& file, const std::filesystem::path& contentDir) {
   std::string name = file.stem().string();
-  Json scene = {{"name", "prefab:" + name}, {"objects", Json::array({Json{{"prefab", name}}})}};
-  return parseSceneText(scene.dump(), "prefabs/" + name + ".json", contentDir);
-}
-
-// ---- building (main thread)
-
-class SceneBuilder : public LoadContext {
- public:
-  SceneBuilder(Engine& engine, const SceneDesc& desc, const std::vector<SceneObject*>& extraRoots)
-      : engine_(engine),
-        desc_(desc),
-        extraRoots_(extraRoots),
-        instances_(static_cast<size_t>(desc.prefabInstances), nullptr) {}
-
-  std::vector<std::unique_ptr<SceneObject>> build() {
-    std::vector<std::unique_ptr<SceneObject>> roots;
-    for (auto& r : desc_.roots) roots.push_back(buildObject(r, nullptr));
-    roots_ = &roots;
-    // First root of each name, so that wiring stays linear in the size of the scene.
-    for (auto& r : roots) rootByName_.try_emplace(r->name(), r.get());
-    for (SceneObject* r : extraRoots_) rootByName_.try_emplace(r->name(), r);
-    for (auto& d : deferred_) {
-      file_ = d.file;
-      path_ = d.objectPath;
-      field_ = d.field;
-      SceneObject* target = resolve(d.path, d.base);
-      if (!target) {
-        error("reference '" + d.path + "' names no object" + (d.base >= 0 ? " of the prefab" : ""));
-        continue;
-      }
-      d.assign(*target);
-    }
-    if (!errors_.empty()) throw SceneLoadError(std::move(errors_));
-    return roots;
-  }
-
-  void deferReference(std::string path, std::function<void(SceneObject&)> assign) override {
-    deferred_.push_back({std::move(path), base_, std::move(assign), file_, path_, field_});
-  }
-
-  void error(const std::string& message) override { errors_.push_back({file_, path_, field_, message}); }
-
- private:
-  struct Deferred {
-    std::string path;
-    int base;
-    std::function<void(SceneObject&)> assign;
-    std::string file, objectPath, field;
-  };
-
-  std::unique_ptr<SceneObject> buildObject(const ObjectDesc& d, SceneObject* parent) {
-    auto o = std::make_unique<SceneObject>(engine_, d.name);
-    o->tag_ = d.tag;
-    o->activeSelf_ = d.active;
-    o->survivesLoads_ = d.survivesLoads && !parent;
-    o->parent_ = parent;
-    o->transform().setLocalPosition(d.position);
-    o->transform().setLocalEulerAngles(d.rotation);
-    o->transform().setLocalScale(d.scale);
-    if (d.prefabInstance >= 0) instances_[static_cast<size_t>(d.prefabInstance)] = o.get();
-    for (auto& ch : d.children) o->children_.push_back(buildObject(ch, o.get()));
-    std::string path = o->path();
-    for (auto& cd : d.components) {
-      const TypeInfo* type = TypeRegistry::instance().find(cd.type);
-      if (!type) continue;  // reported by the parser
-      Component& c = o->addComponent(*type);
-      if (cd.enabled) c.enabled_ = *cd.enabled;
-      for (auto& layer : cd.layers) {
-        base_ = layer.base;
-        file_ = layer.file;
-        path_ = path;
-        for (auto& [k, v] : layer.fields.items()) {
-          field_ = cd.type + "." + k;
-          const FieldInfo* f = type->field(k);
-          if (!f) continue;  // reported by the parser
-          try {
-            f->read(c, v, *this);
-          } catch (const FieldError& e) {
-            error(e.what());
-          } catch (const std::exception& e) {
-            error(e.what());
-          }
-        }
-      }
-      field_.clear();
-    }
-    return o;
-  }
-
-  SceneObject* resolve(const std::string& path, int base) {
-    if (base >= 0) {
-      SceneObject* b = instances_[static_cast<size_t>(base)];
-      if (!b) return nullptr;
-      return path.empty() || path == "." ? b : b->transform().find(path);
-    }
-    std::string_view p = path;
-    while (!p.empty() && p.front() == '/') p.remove_prefix(1);
-    if (p.empty()) return nullptr;
-    size_t slash = p.find('/');
-    std::string_view head = p.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
-    auto tryRoot = [&](SceneObject* r) -> SceneObject* {
-      if (r->name() != head) return nullptr;
-      return rest.empty() ? r : r->transform().find(rest);
-    };
-    auto it = rootByName_.find(std::string(head));
-    if (it == rootByName_.end()) return nullptr;
-    if (SceneObject* f = tryRoot(it->second)) return f;
-    // Several roots share the name: the first one that has the rest of the path.
-    for (auto& r : *roots_)
-      if (SceneObject* f = tryRoot(r.get())) return f;
-    for (SceneObject* r : extraRoots_)
-      if (SceneObject* f = tryRoot(r)) return f;
-    return nullptr;
-  }
-
-  Engine& engine_;
-  const SceneDesc& desc_;
-  const std::vector<SceneObject*>& extraRoots_;
-  std::vector<SceneObject*> instances_;
-  std::vector<std::unique_ptr<SceneObject>>* roots_ = nullptr;
-  std::vector<Deferred> deferred_;
-  std::unordered_map<std::string, SceneObject*> rootByName_;
-  std::vector<SceneError> errors_;
-  int base_ = -1;
-  std::string file_, path_, field_;
-};
-
-std::vector<std::unique_ptr<SceneObject>> instantiateScene(Engine& engine, const SceneDesc& desc,
-                                                           const std::vector<SceneObject*>& extraRoots) {
-  SceneBuilder b(engine, desc, extraRoots);
-  return b.build();
-}
-
-std::vector<SceneError> checkSceneFiles(Engine& engine, const std::vector<std::filesystem::path>& files) {
-  std::vector<std::filesystem::path> list = files;
-  std::filesystem::path content = engine.contentDir();
-  if (list.empty()) {
-    for (const char* sub : {"scenes", "prefabs"}) {
-      std::error_code ec;
-      for (auto& e : std::filesystem::directory_iterator(content / sub, ec))
-        if (e.path().extension() == ".json") list.push_back(e.path());
-    }
-    std::sort(list.begin(), list.end());
-  }
-  std::vector<SceneError> all;
-  for (auto& f : list) {
-    std::string label = f.string();
-    std::error_code ec;
-    auto rel = std::filesystem::relative(f, content, ec);
-    if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) label = rel.string();
-    std::string text;
-    bool prefab = f.parent_path().filename() == "prefabs";
-    if (prefab) {
-      text =
-          Json{{"name", "prefab:" + f.stem().string()}, {"objects", Json::array({Json{{"prefab", f.stem().string()}}})}}
-              .dump();
-    } else if (!readFile(f, text)) {
-      all.push_back({label, "", "", "cannot read the file"});
-      continue;
-    }
-    // Parse and build as far as possible, so one pass reports every error of the file.
-    SceneDesc d = parseCollect(text, label, content, all);
-    try {
-      instantiateScene(engine, d, {});
-    } catch (const SceneLoadError& e) {
-      all.insert(all.end(), e.errors().begin(), e.errors().end());
-    }
-  }
-  return all;
+  if (file.parent_path().filename() == "levels") name = "levels/" + name;
+  SceneDesc d = parseSceneText(prefabSceneText(name), prefabFileLabel(name), contentDir);
+  d.lonePrefab = true;
+  return d;
 }
 
 }  // namespace ys

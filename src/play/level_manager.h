@@ -36,9 +36,6 @@ class LevelManager : public Component {
   void loadLevel();
   void startFade();
 
-  // The per-level objects by field name, in declaration order (for the scene and for tests).
-  static const std::vector<const char*>& perLevelFieldNames();
-
  private:
   void forkliftStart(size_t i);
   void truckStart(size_t i);

@@ -1,13 +1,17 @@
 // The real GamePlay scene file loaded in-process, for what a transcript does not show.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/audio/audio_listener.h"
+#include "platform/core/reflection.h"
 #include "platform/core/scene_file.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "play/game_play_manager.h"
+#include "play/level_manager.h"
 #include "state/game_constants.h"
 #include "support/test_support.h"
 
@@ -52,6 +56,24 @@ TEST_F(GamePlayScene, ForkliftLevelsShowTheirRootOnlyAndPlaceTheForklift) {
   EXPECT_FALSE(engine.find("mainCanvas")->activeSelf()) << "the objective box is up";
   glm::vec3 marker = engine.find("level5/startPoint")->transform().position();
   EXPECT_NEAR(glm::length(engine.find("player")->transform().position() - marker), 0.0f, 0.5f);
+}
+
+// The stage scripts show and hide these objects by field name: each one the manager registers
+// is wired to an object of its own level's file.
+TEST_F(GamePlayScene, EveryPerLevelFieldOfTheLevelManagerNamesAnObjectOfItsLevel) {
+  start(1);
+  const Component& lm = deref(engine.findObjectOfType<LevelManager>());
+  const std::regex perLevel("(truck|pack)[0-9]+Level([1-8])");
+  int wired = 0;
+  for (const FieldInfo& f : deref(TypeRegistry::instance().find("LevelManager")).fields) {
+    std::smatch m;
+    if (!std::regex_match(f.name, m, perLevel)) continue;
+    const Json path = f.write(lm);
+    ASSERT_TRUE(path.is_string()) << f.name << " is not wired";
+    EXPECT_EQ(path.get<std::string>().rfind("level" + m[2].str() + "/", 0), 0u) << f.name << ": " << path;
+    ++wired;
+  }
+  EXPECT_GT(wired, 0) << "the pattern matches the manager's fields";
 }
 
 TEST_F(GamePlayScene, ThreeCameraPressesReturnToTheMainCamera) {

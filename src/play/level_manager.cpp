@@ -70,20 +70,6 @@ YS_COMPONENT(LevelManager, t) {
   t.op("startFade", &LevelManager::startFade);
 }
 
-const std::vector<const char*>& LevelManager::perLevelFieldNames() {
-  static const std::vector<const char*> names = {
-      "truck1Level1", "truck2Level1", "pack1Level1",  "pack2Level1",  "pack3Level1",  "pack4Level1",  "pack5Level1",
-      "pack6Level1",  "truck1Level2", "truck2Level2", "pack1Level2",  "pack2Level2",  "pack3Level2",  "pack4Level2",
-      "pack5Level2",  "pack6Level2",  "pack1Level3",  "truck1Level4", "truck2Level4", "pack1Level4",  "pack2Level4",
-      "pack3Level4",  "pack4Level4",  "pack5Level4",  "pack6Level4",  "pack7Level4",  "pack1Level5",  "pack2Level5",
-      "pack1Level6",  "pack2Level6",  "pack3Level6",  "truck1Level7", "truck2Level7", "pack1Level7",  "pack2Level7",
-      "pack3Level7",  "pack4Level7",  "pack5Level7",  "pack6Level7",  "pack7Level7",  "truck1Level8", "truck2Level8",
-      "pack1Level8",  "pack2Level8",  "pack3Level8",  "pack4Level8",  "pack5Level8",  "pack6Level8",  "pack7Level8",
-      "pack8Level8",  "pack9Level8",
-  };
-  return names;
-}
-
 void LevelManager::onCreate() {
   // Runs before every start hook, so the manager, the countdown and the objective box all see
   // the forced level.
@@ -102,9 +88,10 @@ void LevelManager::loadLevel() {
     forkliftStart(i);
 }
 
+// The level root shows first, so an unwired manager still leaves the level on screen.
 void LevelManager::forkliftStart(size_t i) {
-  GamePlayManager& m = *gpm;
   levels.at(i)->setActive(true);
+  GamePlayManager& m = *gpm;
   m.player->setActive(true);
   m.mainCanvas->setActive(false);
   m.dialogScript->gameObject().setActive(true);
@@ -116,8 +103,8 @@ void LevelManager::forkliftStart(size_t i) {
 }
 
 void LevelManager::truckStart(size_t i) {
-  GamePlayManager& m = *gpm;
   levels.at(i)->setActive(true);
+  GamePlayManager& m = *gpm;
   m.player->setActive(false);
   m.truck->setActive(true);
   m.changeCameraBtn->setActive(false);

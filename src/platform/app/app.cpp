@@ -197,6 +197,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   EngineOptions eo;
   eo.seed = o.seed;
   eo.deterministic = !wantWindow;
+  // Tests (YS_TEST set) never touch a sound device, even when they open a window.
+  eo.soundDevice = wantWindow && !std::getenv("YS_TEST");
   Engine engine(eo);
   if (!o.transcript.empty()) {
     try {

@@ -6,15 +6,10 @@ namespace ys {
 
 YS_COMPONENT(AudioListener, t) {}
 
-AudioListener::~AudioListener() {
-  if (audioSlot >= 0)
-    if (auto* a = engine().findSystem<AudioSystem>()) a->remove(*this);
-}
+AudioListener::~AudioListener() { delist<AudioSystem>(*this); }
 
-void AudioListener::onEnable() { engine().system<AudioSystem>().add(*this); }
+void AudioListener::onEnable() { enlist<AudioSystem>(*this); }
 
-void AudioListener::onDisable() {
-  if (auto* a = engine().findSystem<AudioSystem>()) a->remove(*this);
-}
+void AudioListener::onDisable() { delist<AudioSystem>(*this); }
 
 }  // namespace ys

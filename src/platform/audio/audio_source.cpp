@@ -28,19 +28,16 @@ namespace {
 uint64_t g_nextPlay = 1;
 }
 
-AudioSource::~AudioSource() {
-  if (audioSlot >= 0)
-    if (auto* a = engine().findSystem<AudioSystem>()) a->remove(*this);
-}
+AudioSource::~AudioSource() { delist<AudioSystem>(*this); }
 
 void AudioSource::onEnable() {
-  engine().system<AudioSystem>().add(*this);
+  enlist<AudioSystem>(*this);
   if (playOnAwake) play();
 }
 
 void AudioSource::onDisable() {
   stop();
-  if (auto* a = engine().findSystem<AudioSystem>()) a->remove(*this);
+  delist<AudioSystem>(*this);
 }
 
 void AudioSource::play() {

@@ -2,13 +2,9 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
-#include "platform/render/renderer.h"
-#include "platform/render/slot_list.h"
 
 namespace ys {
 
@@ -21,15 +17,16 @@ void callback(void* user, Uint8* stream, int bytes) {
 
 }  // namespace
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {}
+AudioSystem::AudioSystem(Engine& engine)
+    : engine_(engine),
+      sources_(&AudioSource::audioSlot, ListRemoval::Swap),
+      listeners_(&AudioListener::audioSlot, ListRemoval::Swap) {}
 
 AudioSystem::~AudioSystem() {
   if (device_) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  for (auto* s : sources_) s->audioSlot = -1;
-  for (auto* l : listeners_) l->audioSlot = -1;
 }
 
 // A machine without sound is no failure of the game: it says so and plays on silently.
@@ -60,10 +57,7 @@ bool AudioSystem::openDevice() {
 }
 
 void AudioSystem::render() {
-  if (!triedDevice_ && !std::getenv("YS_TEST")) {
-    auto* r = engine_.findSystem<Renderer>();
-    if (r && r->hasWindow()) openDevice();
-  }
+  if (!triedDevice_ && engine_.options().soundDevice) openDevice();
   double dt = engine_.unscaledDeltaTime();
   voices_.clear();
   for (AudioSource* s : sources_) {
@@ -75,9 +69,9 @@ void AudioSystem::render() {
   mixer_.setVoices(voices_, masterGain());
 }
 
-void AudioSystem::add(AudioSource& s) { slots::add(sources_, s, &AudioSource::audioSlot); }
-void AudioSystem::remove(AudioSource& s) { slots::removeSwap(sources_, s, &AudioSource::audioSlot); }
-void AudioSystem::add(AudioListener& l) { slots::add(listeners_, l, &AudioListener::audioSlot); }
-void AudioSystem::remove(AudioListener& l) { slots::removeSwap(listeners_, l, &AudioListener::audioSlot); }
+void AudioSystem::add(AudioSource& s) { sources_.add(s); }
+void AudioSystem::remove(AudioSource& s) { sources_.remove(s); }
+void AudioSystem::add(AudioListener& l) { listeners_.add(l); }
+void AudioSystem::remove(AudioListener& l) { listeners_.remove(l); }
 
 }  // namespace ys

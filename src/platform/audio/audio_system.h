@@ -1,7 +1,8 @@
 #pragma once
 // The audio system: moves playing sources on each frame (unscaled time) and feeds the mixer.
-// It opens an SDL audio device only for a run with a window (and never under tests, YS_TEST);
-// headless runs and tests make no SDL audio call at all, while sources keep their state.
+// It opens an SDL audio device only when the engine's options say so (EngineOptions::soundDevice:
+// a run with a window outside the tests); other runs make no SDL audio call at all, while sources
+// keep their state.
 #include <vector>
 
 #include "platform/audio/audio_mixer.h"
@@ -19,8 +20,8 @@ class AudioSystem : public EngineSystem {
 
   void render() override;  // after the frame's logic: the state every source ended it in
 
-  // Opens the sound device now; false (said at info level) when there is none. The first frame with a
-  // window calls it.
+  // Opens the sound device now; false (said at info level) when there is none. The first frame
+  // calls it when EngineOptions::soundDevice is set.
   bool openDevice();
   bool deviceOpen() const { return device_ != 0; }
 
@@ -34,12 +35,12 @@ class AudioSystem : public EngineSystem {
   void remove(AudioSource& s);
   void add(AudioListener& l);
   void remove(AudioListener& l);
-  const std::vector<AudioSource*>& sources() const { return sources_; }
+  const std::vector<AudioSource*>& sources() const { return sources_.items(); }
 
  private:
   Engine& engine_;
-  std::vector<AudioSource*> sources_;
-  std::vector<AudioListener*> listeners_;
+  ComponentList<AudioSource> sources_;
+  ComponentList<AudioListener> listeners_;
   std::vector<Voice> voices_;
   AudioMixer mixer_;
   uint32_t device_ = 0;

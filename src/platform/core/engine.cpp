@@ -303,8 +303,8 @@ void Engine::refreshComponent(Component& c) {
   bool shouldLive = o.activeInHierarchy_ && c.enabled_ && !o.destroying_;
   if (shouldLive && !c.live_) {
     c.live_ = true;
-    if (c.hookMask_ & kHookUpdate) addToList(updaters_, c.updateSlot_, &c);
-    if (c.hookMask_ & kHookLateUpdate) addToList(lateUpdaters_, c.lateSlot_, &c);
+    if (c.hookMask_ & kHookUpdate) updaters_.add(c);
+    if (c.hookMask_ & kHookLateUpdate) lateUpdaters_.add(c);
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       startQueue_.emplace_back(&c);
@@ -312,8 +312,8 @@ void Engine::refreshComponent(Component& c) {
     guarded(&c, "onEnable", [&] { c.onEnable(); });
   } else if (!shouldLive && c.live_) {
     c.live_ = false;
-    removeFromList(updaters_, c.updateSlot_, updatersDirty_);
-    removeFromList(lateUpdaters_, c.lateSlot_, lateDirty_);
+    updaters_.remove(c);
+    lateUpdaters_.remove(c);
     // Routines end when their object is hidden; disabling only the component keeps them.
     if (!o.activeInHierarchy_) stopRoutines(c, {});
     guarded(&c, "onDisable", [&] { c.onDisable(); });
@@ -321,34 +321,10 @@ void Engine::refreshComponent(Component& c) {
 }
 
 void Engine::forgetComponent(Component& c) {
-  removeFromList(updaters_, c.updateSlot_, updatersDirty_);
-  removeFromList(lateUpdaters_, c.lateSlot_, lateDirty_);
+  updaters_.remove(c);
+  lateUpdaters_.remove(c);
   stopRoutines(c, {});
   c.live_ = false;
-}
-
-void Engine::addToList(std::vector<Component*>& list, int32_t& slot, Component* c) {
-  if (slot >= 0) return;
-  slot = static_cast<int32_t>(list.size());
-  list.push_back(c);
-}
-
-void Engine::removeFromList(std::vector<Component*>& list, int32_t& slot, bool& dirty) {
-  if (slot < 0) return;
-  list[static_cast<size_t>(slot)] = nullptr;
-  slot = -1;
-  dirty = true;
-}
-
-void Engine::compact(std::vector<Component*>& list, bool late) {
-  size_t w = 0;
-  for (size_t r = 0; r < list.size(); ++r) {
-    Component* c = list[r];
-    if (!c) continue;
-    (late ? c->lateSlot_ : c->updateSlot_) = static_cast<int32_t>(w);
-    list[w++] = c;
-  }
-  list.resize(w);
 }
 
 void Engine::runStarts() {
@@ -367,7 +343,7 @@ void Engine::runStarts() {
   }
 }
 
-void Engine::runUpdates(std::vector<Component*>& list, bool late) {
+void Engine::runUpdates(ComponentList<Component>& list, bool late) {
   // Components added during the pass wait for the next frame.
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
@@ -378,11 +354,7 @@ void Engine::runUpdates(std::vector<Component*>& list, bool late) {
     else
       guarded(c, "onUpdate", [c] { c->onUpdate(); });
   }
-  bool& dirty = late ? lateDirty_ : updatersDirty_;
-  if (dirty) {
-    compact(list, late);
-    dirty = false;
-  }
+  list.compact();
 }
 
 // ---- delayed calls

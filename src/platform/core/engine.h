@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/component_list.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
@@ -81,6 +82,9 @@ struct EngineOptions {
   std::filesystem::path contentDir = YS_CONTENT_DIR;
   // Unscaled seconds a background scene load takes in a deterministic run (its due time).
   double backgroundLoadSeconds = 0.5;
+  // The audio system opens the sound device on the first frame (the app sets it for a run with
+  // a window outside the tests); otherwise sources keep their state and nothing is played.
+  bool soundDevice = false;
 };
 
 class Engine {
@@ -218,12 +222,9 @@ class Engine {
   void refreshComponent(Component& c);
   // A component being deleted leaves every list.
   void forgetComponent(Component& c);
-  void addToList(std::vector<Component*>& list, int32_t& slot, Component* c);
-  void removeFromList(std::vector<Component*>& list, int32_t& slot, bool& dirty);
-  void compact(std::vector<Component*>& list, bool late);
   void freeRoutine(uint32_t slot);
   void runStarts();
-  void runUpdates(std::vector<Component*>& list, bool late);
+  void runUpdates(ComponentList<Component>& list, bool late);
   void runTimers();
   void runRoutine(uint32_t slot);
   void flushDestroyed();
@@ -239,8 +240,8 @@ class Engine {
   bool quitRequested_ = false, quitDone_ = false;
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<Component*> updaters_, lateUpdaters_;
-  bool updatersDirty_ = false, lateDirty_ = false;
+  ComponentList<Component> updaters_{&Component::updateSlot_, ListRemoval::Deferred};
+  ComponentList<Component> lateUpdaters_{&Component::lateSlot_, ListRemoval::Deferred};
   std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> unscaledTimers_;
   std::vector<std::thread> workers_;
   std::vector<Ref<Component>> startQueue_;
@@ -299,6 +300,19 @@ T* Engine::findSystem() const {
   for (auto& [t, s] : systems_)
     if (t == std::type_index(typeid(T))) return static_cast<T*>(s.get());
   return nullptr;
+}
+
+// A component's registration with the system that walks it, written the same for every such
+// component: enlist<S>(*this) in onEnable, delist<S>(*this) in onDisable and in the destructor
+// (a component destroyed while enabled). S offers add(T&) and remove(T&), usually over a
+// ComponentList; delist makes no system and does nothing when S does not exist.
+template <class S, class T>
+void enlist(T& c) {
+  c.engine().template system<S>().add(c);
+}
+template <class S, class T>
+void delist(T& c) {
+  if (auto* s = c.engine().template findSystem<S>()) s->remove(c);
 }
 
 namespace detail {

@@ -17,15 +17,10 @@ YS_COMPONENT(Camera, t) {
   t.field("rect", &Camera::rect);
 }
 
-Camera::~Camera() {
-  if (rendererSlot >= 0)
-    if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+Camera::~Camera() { delist<Renderer>(*this); }
 
-void Camera::onEnable() { engine().system<Renderer>().add(*this); }
-void Camera::onDisable() {
-  if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+void Camera::onEnable() { enlist<Renderer>(*this); }
+void Camera::onDisable() { delist<Renderer>(*this); }
 
 float Camera::aspect() const {
   float w = std::max(1.0f, rect.z * static_cast<float>(Screen::width()));

@@ -13,14 +13,9 @@ YS_COMPONENT(Light, t) {
   t.field("ambient", &Light::ambient);
 }
 
-Light::~Light() {
-  if (rendererSlot >= 0)
-    if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+Light::~Light() { delist<Renderer>(*this); }
 
-void Light::onEnable() { engine().system<Renderer>().add(*this); }
-void Light::onDisable() {
-  if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+void Light::onEnable() { enlist<Renderer>(*this); }
+void Light::onDisable() { delist<Renderer>(*this); }
 
 }  // namespace ys

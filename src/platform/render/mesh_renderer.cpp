@@ -31,15 +31,10 @@ void FieldCodec<MeshName>::read(MeshName& v, const Json& j, LoadContext&) {
   v.mesh = m;
 }
 
-MeshRenderer::~MeshRenderer() {
-  if (rendererSlot >= 0)
-    if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+MeshRenderer::~MeshRenderer() { delist<Renderer>(*this); }
 
-void MeshRenderer::onEnable() { engine().system<Renderer>().add(*this); }
-void MeshRenderer::onDisable() {
-  if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+void MeshRenderer::onEnable() { enlist<Renderer>(*this); }
+void MeshRenderer::onDisable() { delist<Renderer>(*this); }
 
 void MeshRenderer::setMesh(const std::string& name) {
   const Mesh* m = Meshes::find(name);

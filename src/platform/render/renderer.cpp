@@ -9,7 +9,6 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/sky.h"
-#include "platform/render/slot_list.h"
 #include "platform/render/window.h"
 
 namespace ys {
@@ -39,7 +38,12 @@ uint64_t stateKey(uint32_t shader, uint32_t texture, uint32_t mesh, uint32_t sub
 
 }  // namespace
 
-Renderer::Renderer(Engine& engine) : engine_(engine) {
+Renderer::Renderer(Engine& engine)
+    : engine_(engine),
+      renderers_(&MeshRenderer::rendererSlot, ListRemoval::Swap),
+      cameras_(&Camera::rendererSlot, ListRemoval::Ordered),
+      lights_(&Light::rendererSlot, ListRemoval::Ordered),
+      skies_(&Sky::rendererSlot, ListRemoval::Ordered) {
   frame_.instances.reserve(4096);
   objects_.reserve(1024);
   items_.reserve(2048);
@@ -48,22 +52,18 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
 Renderer::~Renderer() {
   if (window_) window_->rendererGone();
   gpu_.reset();
-  for (auto* r : renderers_) r->rendererSlot = -1;
-  for (auto* c : cameras_) c->rendererSlot = -1;
-  for (auto* l : lights_) l->rendererSlot = -1;
-  for (auto* s : skies_) s->rendererSlot = -1;
 }
 
 // Renderers come and go often (props, stages) and their order does not matter; cameras,
 // lights and skies keep theirs.
-void Renderer::add(MeshRenderer& r) { slots::add(renderers_, r, &MeshRenderer::rendererSlot); }
-void Renderer::remove(MeshRenderer& r) { slots::removeSwap(renderers_, r, &MeshRenderer::rendererSlot); }
-void Renderer::add(Camera& c) { slots::add(cameras_, c, &Camera::rendererSlot); }
-void Renderer::remove(Camera& c) { slots::removeOrdered(cameras_, c, &Camera::rendererSlot); }
-void Renderer::add(Light& l) { slots::add(lights_, l, &Light::rendererSlot); }
-void Renderer::remove(Light& l) { slots::removeOrdered(lights_, l, &Light::rendererSlot); }
-void Renderer::add(Sky& s) { slots::add(skies_, s, &Sky::rendererSlot); }
-void Renderer::remove(Sky& s) { slots::removeOrdered(skies_, s, &Sky::rendererSlot); }
+void Renderer::add(MeshRenderer& r) { renderers_.add(r); }
+void Renderer::remove(MeshRenderer& r) { renderers_.remove(r); }
+void Renderer::add(Camera& c) { cameras_.add(c); }
+void Renderer::remove(Camera& c) { cameras_.remove(c); }
+void Renderer::add(Light& l) { lights_.add(l); }
+void Renderer::remove(Light& l) { lights_.remove(l); }
+void Renderer::add(Sky& s) { skies_.add(s); }
+void Renderer::remove(Sky& s) { skies_.remove(s); }
 
 uint32_t Renderer::textureIndex(const std::string& name) {
   if (name.empty()) return 0;
@@ -124,7 +124,7 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
   if (shadowLight) pushLight(shadowLight, true);
   for (Light* l : lights_)
     if (l != shadowLight) pushLight(l, false);
-  f.ambient = lights_.empty() ? glm::vec3(0.55f) : glm::vec3(lights_.front()->ambient);
+  f.ambient = lights_.empty() ? glm::vec3(0.55f) : glm::vec3(lights_[0]->ambient);
 
   Sky* sky = activeSky();
   f.sky = sky && sky->skyMaterial ? sky->skyMaterial : defaultSkyMaterial();

@@ -110,8 +110,8 @@ class Renderer : public EngineSystem {
   void remove(Light& l);
   void add(Sky& s);
   void remove(Sky& s);
-  const std::vector<Camera*>& cameras() const { return cameras_; }
-  Sky* activeSky() const { return skies_.empty() ? nullptr : skies_.front(); }
+  const std::vector<Camera*>& cameras() const { return cameras_.items(); }
+  Sky* activeSky() const { return skies_.empty() ? nullptr : skies_[0]; }
 
   // Textures by asset name ("textures/crate.png"): a small number the batches carry.
   uint32_t textureIndex(const std::string& name);
@@ -129,10 +129,10 @@ class Renderer : public EngineSystem {
   void drawUi();
 
   Engine& engine_;
-  std::vector<MeshRenderer*> renderers_;
-  std::vector<Camera*> cameras_;
-  std::vector<Light*> lights_;
-  std::vector<Sky*> skies_;
+  ComponentList<MeshRenderer> renderers_;
+  ComponentList<Camera> cameras_;
+  ComponentList<Light> lights_;
+  ComponentList<Sky> skies_;
   std::vector<std::string> textureNames_{""};
   std::unordered_map<std::string, uint32_t> textureIndex_;
   std::vector<glm::ivec2> textureSizes_{glm::ivec2(0)};  // -1: not read yet

@@ -27,19 +27,14 @@ std::shared_ptr<Material> skyMaterial() {
   return defaultSkyMaterial();
 }
 
-Sky::~Sky() {
-  if (rendererSlot >= 0)
-    if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+Sky::~Sky() { delist<Renderer>(*this); }
 
 void Sky::onCreate() {
   if (!skyMaterial) skyMaterial = defaultSkyMaterial();
 }
 
-void Sky::onEnable() { engine().system<Renderer>().add(*this); }
-void Sky::onDisable() {
-  if (auto* r = engine().findSystem<Renderer>()) r->remove(*this);
-}
+void Sky::onEnable() { enlist<Renderer>(*this); }
+void Sky::onDisable() { delist<Renderer>(*this); }
 
 void Sky::setFloat(const std::string& property, float value) {
   if (!skyMaterial) skyMaterial = defaultSkyMaterial();

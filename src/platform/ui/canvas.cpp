@@ -23,12 +23,12 @@ float canvasScaleFactor(glm::vec2 screen, glm::vec2 reference, float match) {
 
 void Canvas::onCreate() {
   gameObject().setCanvasRoot(true);
-  engine().system<UiSystem>().addCanvas(*this);
+  enlist<UiSystem>(*this);
 }
 
-void Canvas::onDestroy() {
-  if (auto* ui = engine().findSystem<UiSystem>()) ui->removeCanvas(*this);
-}
+void Canvas::onDestroy() { delist<UiSystem>(*this); }
+
+Canvas::~Canvas() { delist<UiSystem>(*this); }
 
 namespace {
 glm::vec2 screenOf(const Canvas& c) {

@@ -18,6 +18,8 @@ class Canvas : public Component {
   glm::vec2 referenceResolution{1280.0f, 720.0f};
   float matchWidthOrHeight = 0.5f;
 
+  ~Canvas() override;
+  // The UI system lists a canvas from its creation to its destruction.
   void onCreate() override;
   void onDestroy() override;
 
@@ -28,6 +30,8 @@ class Canvas : public Component {
   // Canvas units (bottom-left origin, y up) to screen pixels (top-left origin, y down).
   glm::vec2 toScreen(glm::vec2 canvasPoint) const;
   Rect toScreen(const Rect& canvasRect) const;
+
+  int32_t uiSlot = -1;  // the UI system's list position
 };
 
 // The scale factor for a screen size, as a canvas computes it.

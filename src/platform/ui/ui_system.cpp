@@ -44,27 +44,21 @@ Selectable* widgetAbove(SceneObject& hit, const SceneObject& canvasObject) {
 
 }  // namespace
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine) { engine_.system<InputSystem>(); }
+UiSystem::UiSystem(Engine& engine) : engine_(engine), canvases_(&Canvas::uiSlot, ListRemoval::Ordered) {
+  engine_.system<InputSystem>();
+}
 
 void UiSystem::setScreenSize(glm::vec2 pixels) {
   if (pixels.x > 0 && pixels.y > 0) screen_ = pixels;
 }
 
-void UiSystem::addCanvas(Canvas& c) {
-  for (auto& r : canvases_)
-    if (r.get() == &c) return;
-  canvases_.emplace_back(&c);
-}
-
-void UiSystem::removeCanvas(Canvas& c) {
-  std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r.get() == &c; });
-}
+void UiSystem::add(Canvas& c) { canvases_.add(c); }
+void UiSystem::remove(Canvas& c) { canvases_.remove(c); }
 
 std::vector<Canvas*> UiSystem::canvases() const {
   std::vector<Canvas*> out;
-  for (auto& r : canvases_) {
-    Canvas* c = r.get();
-    if (c && c->isActiveAndEnabled() && !c->gameObject().isDestroying() && isRootCanvas(*c)) out.push_back(c);
+  for (Canvas* c : canvases_) {
+    if (c->isActiveAndEnabled() && !c->gameObject().isDestroying() && isRootCanvas(*c)) out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   return out;

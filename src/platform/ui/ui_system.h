@@ -38,15 +38,16 @@ class UiSystem : public EngineSystem {
 
   void input() override;
 
-  void addCanvas(Canvas& c);
-  void removeCanvas(Canvas& c);
+  // Every canvas from its creation to its destruction, shown or not, in creation order.
+  void add(Canvas& c);
+  void remove(Canvas& c);
 
  private:
   void dispatch(const Input::PointerEvent& e);
 
   Engine& engine_;
   glm::vec2 screen_{1280.0f, 720.0f};
-  std::vector<Ref<Canvas>> canvases_;
+  ComponentList<Canvas> canvases_;
   std::map<int, Ref<Selectable>> pressed_;  // pointer id -> widget it pressed
 };
 

@@ -2,6 +2,11 @@
 // A picture made at run time (a downloaded image), as a RawImage shows it: 8-bit RGBA pixels,
 // rows from the top. Pictures are immutable once made and shared; id() is unique for the run,
 // so the renderer can keep one texture per id and drop it when no RawImage holds the picture.
+//
+// Decoding: PNG through libpng and JPEG through libjpeg-turbo, for downloaded pictures and the
+// game's own textures alike. The caps below are checked from the header, before any pixel is
+// decoded: a small file that claims a huge picture is refused without allocating it.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,9 +17,14 @@ namespace ys {
 
 class Picture {
  public:
-  // Decodes a PNG, JPEG, BMP, GIF (first frame) or TGA file held in memory. Returns nullptr
-  // and sets `error` (when given) for bytes that are not such a picture.
+  static constexpr size_t kMaxBytes = 16u << 20;             // encoded size
+  static constexpr int kMaxSide = 8192;                      // pixels on either side
+  static constexpr uint64_t kMaxPixels = 4096ull * 4096ull;  // width × height
+
+  // Decodes a PNG or JPEG file held in memory. Returns nullptr and sets `error` (when given)
+  // for bytes that are not such a picture, a damaged one, or one over the caps.
   static std::shared_ptr<const Picture> decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  static std::shared_ptr<const Picture> decode(const uint8_t* data, size_t size, std::string* error = nullptr);
   // Reads a picture file of the game's data; nullptr (and `error`) when it cannot be read.
   static std::shared_ptr<const Picture> load(const std::filesystem::path& file, std::string* error = nullptr);
   // The size a picture file's header gives, without decoding it.

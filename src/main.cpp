@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   ys::GameHooks hooks;
   hooks.addOptions = [&level](CLI::App& cli) {
     cli.add_option("--level", level, "Play this level (1 to 8) when the run starts at the GamePlay scene")
-        ->check(CLI::Range(1, 10));
+        ->check(CLI::Range(1, 8));
   };
   hooks.beforeFirstScene = [&level](ys::Engine&) {
     if (level > 0) ys::GameConstants::activeLevel = level;

@@ -21,14 +21,18 @@ namespace {
 [[maybe_unused]] const bool described = [] {
   for (const char* n : {"primary", "secondary"}) {
     std::string p = std::string("ads.") + n;
-    RunOptions::describe(p + ".fill",
-                         std::string("share of the ") + n + " ad network's loads that get an ad, 0..1 (1)");
-    RunOptions::describe(p + ".latency", std::string("seconds the ") + n + " ad network takes to start or load (0.5)");
-    RunOptions::describe(p + ".init-fail", std::string("the ") + n + " ad network fails to start (false)");
+    RunOptions::describe(p + ".fill", std::string("share of the ") + n + " ad network's loads that get an ad, 0..1 (1)",
+                         RunOptions::numberIn(0, 1));
+    RunOptions::describe(p + ".latency",
+                         std::string("seconds the ") + n + " ad network takes to start or load, 0..60 (0.5)",
+                         RunOptions::numberIn(0, 60));
+    RunOptions::describe(p + ".init-fail", std::string("the ") + n + " ad network fails to start (false)",
+                         RunOptions::boolean());
   }
   RunOptions::describe("ads.show-seconds",
                        "seconds a full-screen ad covers the game before it closes as watched (5; 0: until "
-                       "AdScreen.closeAd or skipAd)");
+                       "AdScreen.closeAd or skipAd), at most 3600",
+                       RunOptions::numberIn(0, 3600));
   return true;
 }();
 }  // namespace

@@ -1,9 +1,12 @@
 #include "platform/app/app.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -44,15 +47,40 @@ bool splitKeyValue(const std::string& kv, std::string& key, std::string& value) 
   return true;
 }
 
+// Keys of the settings store and of run options: letters, digits, '_', '.', '-'.
+bool plainKey(const std::string& key) {
+  return !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '.' || c == '-';
+  });
+}
+
+// A whole number written plainly: an optional '-' and digits, nothing around them.
+bool parseWhole(const std::string& text, bool allowMinus, long long lo, long long hi, long long& out) {
+  const size_t start = allowMinus && !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == start || text.size() - start > 19 ||
+      !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                   [](unsigned char c) { return std::isdigit(c); }))
+    return false;
+  errno = 0;
+  const long long n = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || n < lo || n > hi) return false;
+  out = n;
+  return true;
+}
+
+// The longest run a command line may ask for: a day of game time, at 60 frames a second.
+constexpr double kMaxRunSeconds = 24 * 3600;
+constexpr long long kMaxRunFrames = static_cast<long long>(kMaxRunSeconds) * 60;
+
 struct Options {
   bool headless = false;
   std::string dataDir;
   std::vector<std::string> store;
   std::vector<std::string> opts;
   std::string scene;
-  uint64_t seed = 1;
-  std::optional<double> seconds;
-  std::optional<long> frames;
+  std::string seed = "1";
+  std::optional<std::string> seconds;
+  std::optional<std::string> frames;
   std::string script;
   std::string transcript;
   std::vector<std::string> checkScenes;
@@ -88,10 +116,10 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   cli.add_option("--store", o.store,
                  "KEY=VALUE written to the settings store and saved before the first scene (repeatable)");
   cli.add_option("--scene", o.scene, "Start at this scene instead of the first of the scene list");
-  cli.add_option("--seed", o.seed, "Seed of the game's random numbers")->default_val(1);
-  auto* secondsOpt =
-      cli.add_option("--seconds", o.seconds, "Run this many seconds of unscaled time, then quit cleanly");
-  auto* framesOpt = cli.add_option("--frames", o.frames, "Run this many frames, then quit cleanly");
+  cli.add_option("--seed", o.seed, "Seed of the game's random numbers (0 or more)")->default_val("1");
+  auto* secondsOpt = cli.add_option("--seconds", o.seconds,
+                                    "Run this many seconds of unscaled time (at most 86400), then quit cleanly");
+  auto* framesOpt = cli.add_option("--frames", o.frames, "Run this many frames (at most 5184000), then quit cleanly");
   secondsOpt->excludes(framesOpt);
   cli.add_option("--script", o.script, "JSON lines of player actions (see the README)")->check(CLI::ExistingFile);
   cli.add_option("--transcript", o.transcript, "Write JSON lines of what a player and the services observe");
@@ -126,11 +154,37 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       std::cerr << "--opt " << kv << ": no part of the game reads '" << k << "' (see --help for the keys)\n";
       return 2;
     }
+    if (std::string why = RunOptions::checkValue(k, v); !why.empty()) {
+      std::cerr << "--opt " << kv << ": " << why << "\n";
+      return 2;
+    }
     RunOptions::set(k, v);
   }
-  if ((o.seconds && !(*o.seconds >= 0)) || (o.frames && *o.frames < 0)) {
-    std::cerr << "--seconds and --frames must be 0 or more\n";
+  long long seed = 0;
+  if (!parseWhole(o.seed, false, 0, LLONG_MAX, seed)) {
+    std::cerr << "--seed " << o.seed << ": expected a whole number from 0 to " << LLONG_MAX << "\n";
     return 2;
+  }
+  std::optional<double> seconds;
+  std::optional<long long> frames;
+  if (o.seconds) {
+    char* end = nullptr;
+    const double d = o.seconds->empty() ? NAN : std::strtod(o.seconds->c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(d) || d < 0 || d > kMaxRunSeconds) {
+      std::cerr << "--seconds " << *o.seconds << ": expected a number of seconds from 0 to " << kMaxRunSeconds
+                << " (must be 0 or more, and finite)\n";
+      return 2;
+    }
+    seconds = d;
+  }
+  if (o.frames) {
+    long long n = 0;
+    if (!parseWhole(*o.frames, true, 0, kMaxRunFrames, n)) {
+      std::cerr << "--frames " << *o.frames << ": expected a whole number of frames from 0 to " << kMaxRunFrames
+                << "\n";
+      return 2;
+    }
+    frames = n;
   }
   if (o.width < 1 || o.height < 1) {
     std::cerr << "--width and --height must be at least 1\n";
@@ -139,14 +193,13 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   std::vector<std::pair<std::string, int>> storeValues;
   for (auto& kv : o.store) {
     std::string k, v;
-    char* end = nullptr;
     long long n = 0;
-    if (splitKeyValue(kv, k, v) && !v.empty()) {
-      errno = 0;
-      n = std::strtoll(v.c_str(), &end, 10);
+    if (!splitKeyValue(kv, k, v) || !parseWhole(v, true, INT32_MIN, INT32_MAX, n)) {
+      std::cerr << "--store " << kv << ": expected KEY=VALUE with a whole number (32 bits), nothing around it\n";
+      return 2;
     }
-    if (v.empty() || !end || *end != '\0' || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) {
-      std::cerr << "--store " << kv << ": expected KEY=VALUE with a whole number (32 bits)\n";
+    if (!plainKey(k)) {
+      std::cerr << "--store " << kv << ": the key may hold only letters, digits, '_', '.' and '-'\n";
       return 2;
     }
     storeValues.emplace_back(k, static_cast<int>(n));
@@ -179,8 +232,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     std::cerr << "no display found; running headless\n";
     wantWindow = false;
   }
-  if (!wantWindow && !o.seconds && !o.frames && actions.empty()) {
-    o.seconds = 30.0;
+  if (!wantWindow && !seconds && !frames && actions.empty()) {
+    seconds = 30.0;
     std::cerr << "headless run without --seconds or --frames: running 30 s\n";
   }
 
@@ -195,7 +248,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   log::toFile(dataDir / "yardshift.log");
 
   EngineOptions eo;
-  eo.seed = o.seed;
+  eo.seed = static_cast<uint64_t>(seed);
   eo.deterministic = !wantWindow;
   // Tests (YS_TEST set) never touch a sound device, even when they open a window.
   eo.soundDevice = wantWindow && !std::getenv("YS_TEST");
@@ -247,21 +300,21 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
 
   ScriptRunner script(std::move(actions), o.script);
   int exitCode = 0;
-  auto runLength = [&](long frame) {
-    if (o.frames) return frame < *o.frames;
-    if (o.seconds) return engine.unscaledTime() + 1e-9 < *o.seconds;
+  auto runLength = [&](long long frame) {
+    if (frames) return frame < *frames;
+    if (seconds) return engine.unscaledTime() + 1e-9 < *seconds;
     return true;
   };
 
   if (!wantWindow) {
-    for (long frame = 0; runLength(frame) && !engine.quitRequested(); ++frame) {
+    for (long long frame = 0; runLength(frame) && !engine.quitRequested(); ++frame) {
       if (!script.runDue(engine)) {
         exitCode = 2;
         break;
       }
       if (script.quitRequested()) break;
       engine.frame(Engine::kFixedDelta);
-      if (!o.seconds && !o.frames && script.finished()) break;
+      if (!seconds && !frames && script.finished()) break;
     }
   } else {
 #ifdef YS_HAVE_RENDER
@@ -279,7 +332,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     Application::setUrlOpener([](const std::string& address) { return SDL_OpenURL(address.c_str()) == 0; });
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    for (long frame = 0; runLength(frame) && !engine.quitRequested(); ++frame) {
+    for (long long frame = 0; runLength(frame) && !engine.quitRequested(); ++frame) {
       if (!window->pumpEvents()) break;
       if (!script.runDue(engine)) {
         exitCode = 2;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
+#include "platform/core/untrusted_json.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_rect.h"
@@ -66,12 +68,10 @@ std::vector<ScriptAction> parseScript(const std::string& text, const std::string
     ++n;
     std::string where = label + " line " + std::to_string(n);
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json j;
-    try {
-      j = Json::parse(line);
-    } catch (const Json::exception& e) {  // syntax errors and numbers out of range alike
-      throw ScriptError(where + ": not a JSON object (" + std::string(e.what()) + ")");
-    }
+    std::string why;
+    std::optional<Json> parsed = parseUntrustedJson(line, &why);
+    if (!parsed) throw ScriptError(where + ": not a JSON object (" + why + ")");
+    Json j = std::move(*parsed);
     need(j.is_object(), where, "each line must be a JSON object");
     need(j.contains("at") && j["at"].is_number() && j["at"].get<double>() >= 0, where,
          "\"at\" must be a number of seconds, 0 or more");

@@ -2,6 +2,7 @@
 // Options of one run given on the command line as `--opt KEY=VALUE` (repeatable), read by any
 // part of the platform or the game: for example the ad networks' fill rate and latency. Keys
 // are documented where they are read and listed by `yardshift --help`.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,8 +19,15 @@ double getNumber(std::string_view key, double fallback);
 bool getBool(std::string_view key, bool fallback);  // "1", "true", "yes" / "0", "false", "no"
 const std::map<std::string, std::string, std::less<>>& all();
 
-// Lets a module say which keys it reads, for --help.
-void describe(std::string key, std::string meaning);
+// Lets a module say which keys it reads, for --help, and what their values must be: a check
+// returns an empty text for a good value, else what is wrong ("a number from 0 to 1").
+using Check = std::function<std::string(const std::string& value)>;
+void describe(std::string key, std::string meaning, Check check = {});
 const std::map<std::string, std::string>& descriptions();
+// What is wrong with a value for a key (empty: fine, or no check for the key).
+std::string checkValue(std::string_view key, const std::string& value);
+// Common checks: a finite number within [lo, hi] (whole when `whole`), and true or false.
+Check numberIn(double lo, double hi, bool whole = false);
+Check boolean();
 
 }  // namespace ys::RunOptions

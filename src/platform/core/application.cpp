@@ -1,9 +1,7 @@
 #include "platform/core/application.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "platform/core/engine.h"
+#include "platform/core/web_address.h"
 
 namespace ys::Application {
 
@@ -12,23 +10,14 @@ std::function<bool(const std::string&)>& opener() {
   static std::function<bool(const std::string&)> o;
   return o;
 }
-
-bool allowed(std::string_view a) {
-  if (a.empty() || a.front() == '-') return false;
-  if (std::any_of(a.begin(), a.end(), [](unsigned char c) { return std::iscntrl(c) || std::isspace(c); })) return false;
-  size_t colon = a.find(':');
-  if (colon == std::string_view::npos) return false;
-  std::string scheme(a.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  return scheme == "https" || scheme == "http" || scheme == "market";
-}
 }  // namespace
 
 bool openURL(std::string_view address) {
   std::string a(address);
   if (Engine::hasCurrent()) Engine::current().transcript().record("url", {{"address", a}});
-  if (!allowed(address)) {
-    log::error("refused to open '{}': only http, https and market addresses are opened", a);
+  if (std::string why = checkWebAddress(address, AddressUse::Open); !why.empty()) {
+    // A hostile address may be huge: the log shows its start.
+    log::error("refused to open '{}': {}", a.size() > 200 ? a.substr(0, 200) + "..." : a, why);
     return false;
   }
   log::info("open {}", a);

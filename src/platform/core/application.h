@@ -7,10 +7,11 @@
 
 namespace ys::Application {
 
-// Opens an address in the browser or the store. Only http, https and market addresses are
-// opened; anything else (an option-like "-x", a file: or javascript: address) is refused at
-// error level. Every address asked for is a "url" line in the transcript; nothing is launched
-// in headless runs and tests. Returns whether the address was handed on.
+// Opens an address in the browser or the store. Only well-formed http, https and market
+// addresses are opened (checkWebAddress, platform/core/web_address.h); anything else (an
+// option-like "-x", a file: or javascript: address, "http:", a user name, a control character,
+// an address over 2048 bytes) is refused at error level. Every address asked for is a "url" line in the transcript;
+// nothing is launched in headless runs and tests. Returns whether the address was handed on.
 bool openURL(std::string_view address);
 // Who launches addresses in a windowed run (the app sets it).
 void setUrlOpener(std::function<bool(const std::string&)> opener);

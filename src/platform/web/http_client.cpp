@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/core/web_address.h"
+
 namespace ys {
 
 namespace {
@@ -17,6 +19,7 @@ struct Transfer {
   std::string received;
   size_t maxBytes = 0;
   bool tooLarge = false;
+  bool cutOffIsError = true;
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -25,6 +28,7 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   // The size limit of curl acts only when the length is known up front: cap here too.
   if (t->received.size() + n > t->maxBytes) {
+    t->received.append(data, t->maxBytes - t->received.size());
     t->tooLarge = true;
     return 0;
   }
@@ -54,13 +58,7 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(impl_->multi);
 }
 
-bool HttpClient::allowedAddress(const std::string& url) {
-  for (const char* scheme : {"http://", "https://"}) {
-    const size_t n = std::char_traits<char>::length(scheme);
-    if (url.size() > n && url.compare(0, n, scheme) == 0 && url[n] != '/') return true;
-  }
-  return false;
-}
+bool HttpClient::allowedAddress(const std::string& url) { return isWebAddress(url, AddressUse::Fetch); }
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, Done done, HttpOptions options) {
   return start(url, nullptr, {}, std::move(done), options);
@@ -78,9 +76,11 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const std
   t->request->url_ = url;
   t->done = std::move(done);
   t->maxBytes = options.maxBytes;
+  t->cutOffIsError = options.cutOffIsError;
   auto request = t->request;
-  if (!allowedAddress(url)) {
-    t->request->response_.error = "refused address '" + url + "': only http and https are fetched";
+  if (std::string why = checkWebAddress(url, AddressUse::Fetch); !why.empty()) {
+    t->request->url_ = url.size() > 200 ? url.substr(0, 200) + "..." : url;
+    t->request->response_.error = "refused address '" + t->request->url_ + "': " + why;
     impl_->refused.push_back(std::move(t));
     return request;
   }
@@ -89,14 +89,15 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const std
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, body ? 0L : 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.timeoutMs);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 15L);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+  // A body announced as too large is refused before it comes, unless it is to be cut off.
+  if (options.cutOffIsError) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onData);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
@@ -131,7 +132,10 @@ void HttpClient::poll() {
       HttpResponse& r = t.request->response_;
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
       r.body = std::move(t.received);
-      if (t.tooLarge)
+      if (msg->data.result == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;
+      if (t.tooLarge && !t.cutOffIsError)
+        r.truncated = true;
+      else if (t.tooLarge)
         r.error = "response from '" + t.request->url_ + "' larger than " + std::to_string(t.maxBytes) + " bytes";
       else if (msg->data.result != CURLE_OK)
         r.error = std::string(t.errorText[0] ? t.errorText : curl_easy_strerror(msg->data.result)) + " (" +
@@ -149,6 +153,15 @@ void HttpClient::poll() {
     t->request->done_ = true;
     if (t->done) Engine::guarded(nullptr, "web request " + t->request->url_, [&] { t->done(*t->request); });
   }
+}
+
+void HttpClient::finishNow(const std::shared_ptr<HttpRequest>& request) {
+  while (request && !request->isDone()) {
+    poll();
+    if (request->isDone() || impl_->transfers.empty()) break;
+    curl_multi_poll(impl_->multi, nullptr, 0, 20, nullptr);
+  }
+  if (request && !request->isDone()) poll();  // a refused address finishes at the next poll
 }
 
 size_t HttpClient::activeCount() const { return impl_->transfers.size() + impl_->refused.size(); }

@@ -3,9 +3,12 @@
 // once per frame (the input phase) and their results are handed over on the main thread then.
 //
 // Contract:
-// - Only http and https addresses are fetched, redirects included; anything else finishes at
-//   once with an error naming the address.
-// - A response larger than `maxBytes` is cut off and finishes with an error.
+// - Only well-formed http and https addresses are fetched (checkWebAddress, the same rules as
+//   the link opener's); anything else finishes at once with an error naming the address.
+// - A GET follows up to 5 redirects to http and https addresses. A POST never follows one: a
+//   3xx is its answer (curl would turn a redirected POST into a GET and drop the body).
+// - A response larger than `maxBytes` is cut off and finishes with an error, or, with
+//   `cutOffIsError` false, finishes with its status and the first `maxBytes` bytes.
 // - A request finishes with an error after `timeoutMs`, or when no data moved for 15 s.
 // - A request that ended is never retried by the client.
 // A routine can wait for a request with waitFor(request). Main thread only.
@@ -22,7 +25,8 @@ namespace ys {
 struct HttpResponse {
   long status = 0;  // the HTTP status; 0 when no response came
   std::string body;
-  std::string error;  // empty when the transfer itself worked
+  std::string error;       // empty when the transfer itself worked
+  bool truncated = false;  // the body was cut off at maxBytes (cutOffIsError false)
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
 
@@ -30,6 +34,7 @@ struct HttpOptions {
   long connectTimeoutMs = 5000;
   long timeoutMs = 20000;
   size_t maxBytes = 8u << 20;
+  bool cutOffIsError = true;
   std::vector<std::string> headers;  // "Name: value"
 };
 
@@ -61,9 +66,12 @@ class HttpClient : public EngineSystem {
   // Advances every transfer without blocking and finishes those that ended.
   void poll();
   size_t activeCount() const;
+  // Blocks until this request has finished (polling every transfer, whose callbacks run as
+  // usual): for results that must be taken at a fixed frame of a deterministic run.
+  void finishNow(const std::shared_ptr<HttpRequest>& request);
   void input() override { poll(); }
 
-  // True for an address this client will fetch: http or https with a host.
+  // True for an address this client will fetch (checkWebAddress with AddressUse::Fetch).
   static bool allowedAddress(const std::string& url);
 
  private:

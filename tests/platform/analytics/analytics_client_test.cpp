@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/core/run_options.h"
-#include "platform/web/loopback_http_server.h"
+#include "support/hostile_http_server.h"
 #include "support/test_support.h"
 
 namespace ys {
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using test::framesUntil;
-using test::LoopbackHttpServer;
+using test::HostileHttpServer;
 
 class AnalyticsQueue : public ::testing::Test {
  protected:
@@ -87,7 +87,7 @@ TEST_F(AnalyticsQueue, CorruptLinesAreReportedSkippedAndKeptAside) {
 }
 
 TEST_F(AnalyticsQueue, SendsInBatchesOnceStartedAndForgetsOnlyWhatWasTaken) {
-  LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply{200, "ok"}; });
+  HostileHttpServer server([](const HostileHttpServer::Request&) { return HostileHttpServer::Reply{200, "ok"}; });
   RunOptions::set("analytics.collector", server.url("/collect"));
   RunOptions::set("analytics.batch", "2");
   RunOptions::set("analytics.interval", "0");
@@ -115,8 +115,8 @@ TEST_F(AnalyticsQueue, SendsInBatchesOnceStartedAndForgetsOnlyWhatWasTaken) {
 
 TEST_F(AnalyticsQueue, AFailedSendKeepsTheEvents) {
   std::atomic<int> status{500};
-  LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
-    return LoopbackHttpServer::Reply{status.load(), ""};
+  HostileHttpServer server([&](const HostileHttpServer::Request&) {
+    return HostileHttpServer::Reply{status.load(), ""};
   });
   RunOptions::set("analytics.collector", server.url("/collect"));
   RunOptions::set("analytics.interval", "0.2");

@@ -40,12 +40,13 @@ YS_COMPONENT(CraneAnimations, t) {
 namespace {
 enum Axis { X = 0, Y = 1, Z = 2 };
 
-// The joint's angle about its axis, with the fixed part of its held pose taken out first; a
-// twist angle, so pitches past 90 degrees read as they are.
-float angleAbout(glm::quat q, Axis axis, float yawOfPose) {
-  if (yawOfPose != 0.0f) q = glm::angleAxis(glm::radians(-yawOfPose), glm::vec3(0, 1, 0)) * q;
-  glm::vec3 v(q.x, q.y, q.z);
-  float deg = glm::degrees(2.0f * std::atan2(v[axis], q.w));
+// The joint's local Euler angle about its axis, in (-180, 180]. The transform reports pitch in
+// [-90, 90] with yaw and roll turned half round past that; such a triple is read back as the
+// pitch it stands for, so the arms' ranges up to 160 degrees hold.
+float angleAbout(const Transform& t, Axis axis) {
+  const glm::vec3 e = t.localEulerAngles();
+  float deg = e[axis];
+  if (axis == X && std::cos(glm::radians(e.y)) < 0.0f && std::cos(glm::radians(e.z)) < 0.0f) deg = 180.0f - deg;
   deg = std::fmod(deg, 360.0f);
   if (deg > 180.0f) deg -= 360.0f;
   if (deg <= -180.0f) deg += 360.0f;
@@ -57,7 +58,7 @@ void holdJoint(const Ref<SceneObject>& joint, Axis axis, float step, float lo, f
   glm::vec3 turn(0.0f);
   turn[axis] = step;
   t.rotate(turn);
-  const float c = std::clamp(angleAbout(t.localRotation(), axis, yawOfPose), lo, hi);
+  const float c = std::clamp(angleAbout(t, axis), lo, hi);
   glm::vec3 pose(0.0f, yawOfPose, 0.0f);
   pose[axis] = c;
   t.setLocalEulerAngles(pose);

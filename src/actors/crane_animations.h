@@ -3,7 +3,7 @@
 // 3 excavator, 4 basket truck). Every frame while the arm control is held (entryCheck false),
 // each joint turns by its rotation step about its axis and is then held: the angle about its
 // axis clamped into its range, its other two angles fixed. Steps are per frame, not per second,
-// and run whatever the time scale. Angles are read about the joint's axis in (-180, 180].
+// and run whatever the time scale.
 #include "platform/core/engine.h"
 
 namespace ys {

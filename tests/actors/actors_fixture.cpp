@@ -45,8 +45,9 @@ Yard::Yard(int level) {
   e.createObject("overlay", &faderObject).setActive(false);
   faderObject.addComponent<Animator>();
   fader = &faderObject.addComponent<MyScreenFader>();
+  // The objective box starts shown, as in the scene, so its start hook has run before a test
+  // hides it (see hideDialog).
   dialog = &e.createObject("dialogScript");
-  dialog->setActive(false);
   dialogText = &e.createObject("dialogText").addComponent<Text>();
   auto& ds = dialog->addComponent<DialogScript>();
   ds.dialogText = dialogText;

@@ -11,6 +11,7 @@ namespace {
 // The platform's application-quit notification reaches the facade through this system.
 class QuitNotice : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Game;
   explicit QuitNotice(Engine&) {}
   void onQuit() override {
     Engine::guarded(nullptr, "VelmoAdHandler.Quit", [] { VelmoAdHandler::Quit(); });

@@ -44,6 +44,7 @@ class AdScreen;
 
 class AdCover : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::AdCover;
   explicit AdCover(Engine& engine);
   struct Show {
     std::string network;

@@ -154,6 +154,7 @@ struct VisibleBanner {
 
 class PrimaryAdNetwork : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::PrimaryAds;
   explicit PrimaryAdNetwork(Engine& engine);
   ~PrimaryAdNetwork() override;
 

@@ -76,6 +76,7 @@ class SecondaryAds {
 
 class SecondaryAdNetwork : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::SecondaryAds;
   explicit SecondaryAdNetwork(Engine& engine);
 
   bool initialized() const { return initialized_; }

@@ -31,6 +31,7 @@ class HttpClient;
 
 class AnalyticsClient : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Analytics;
   explicit AnalyticsClient(Engine& engine);
   // The client of the current engine, made on first use.
   static AnalyticsClient& get();

@@ -15,6 +15,7 @@ class AudioListener;
 
 class AudioSystem : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Audio;
   explicit AudioSystem(Engine& engine);
   ~AudioSystem() override;
 

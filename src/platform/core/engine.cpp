@@ -121,15 +121,15 @@ void Engine::frame(double unscaledDelta) {
   while (fixedAccumulator_ + kTimeEpsilon >= kFixedDelta && steps < 8) {
     fixedAccumulator_ -= kFixedDelta;
     ++steps;
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->fixedStep(kFixedDelta);
+    eachSystem([](EngineSystem& s) { s.fixedStep(kFixedDelta); });
   }
   if (steps == 8) fixedAccumulator_ = std::min(fixedAccumulator_, kFixedDelta);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->input();
+  eachSystem([](EngineSystem& s) { s.input(); });
   runUpdates(updaters_, false);
   runTimers();
   runUpdates(lateUpdaters_, true);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->animate();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->render();
+  eachSystem([](EngineSystem& s) { s.animate(); });
+  eachSystem([](EngineSystem& s) { s.render(); });
   flushDestroyed();
 }
 
@@ -147,7 +147,7 @@ void Engine::quit(const std::function<void()>& beforeQuitLine) {
     Ref<Component> ref(c);
     if (ref) guarded(c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
   }
-  for (auto& [t, s] : systems_) s->onQuit();
+  eachSystem([](EngineSystem& s) { s.onQuit(); });
   if (beforeQuitLine) beforeQuitLine();
   transcript_.record("quit");
   log::flush();
@@ -684,7 +684,7 @@ void Engine::applySceneLoad() {
 }
 
 void Engine::unloadScene() {
-  for (auto& [t, s] : systems_) s->beforeSceneUnload();
+  eachSystem([](EngineSystem& s) { s.beforeSceneUnload(); });
   std::vector<Ref<SceneObject>> doomed;
   for (auto& r : roots_)
     if (!r->survivesLoads_) doomed.emplace_back(r.get());

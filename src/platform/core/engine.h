@@ -15,8 +15,13 @@
 //   9. animation (systems' animate)
 //  10. render (systems' render)
 //  11. destroyed objects are removed
+// Within each phase (and for the unload and quit notices) systems run in the order of their
+// SystemPlace (below), whatever order they were made in; in the input phase the input opens
+// first, then the user interface delivers pointer events and the script's taps (its widgets set
+// the on-screen controls), then the controls reach the vehicles.
 // Work created during a pass (a delayed call due now, a new component) waits for the next
-// frame. One Engine exists at a time; Engine::current() reaches it.
+// frame; a system made during a phase joins it only when its place is still to come.
+// One Engine exists at a time; Engine::current() reaches it.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +51,23 @@ namespace ys {
 struct OpInfo;
 struct SceneDesc;
 class SceneLoad;
+
+// The place of a system in every phase of the frame, in this order. Each system class declares
+// its own: `static constexpr SystemPlace kPlace = SystemPlace::Ui;`.
+enum class SystemPlace : uint8_t {
+  Input,          // InputSystem: the input delivered since the last frame becomes this frame's
+  Ui,             // UiSystem: pointer events and taps reach the widgets, which set controls
+  OnScreenInput,  // OnScreenInput: the on-screen controls reach the vehicles
+  Physics,        // PhysicsWorld: fixed steps and their contact events
+  Analytics,      // AnalyticsClient: queued events are sent
+  SecondaryAds,   // ads::SecondaryAdNetwork
+  PrimaryAds,     // ads::PrimaryAdNetwork: its next-frame notifications
+  AdCover,        // ads::AdCover: a shown ad closes when its time is up
+  Web,            // HttpClient: finished requests report
+  Audio,          // AudioSystem: sources move on, the mixer is fed
+  Renderer,       // Renderer: the frame is drawn
+  Game,           // systems of the game's own, after every platform system
+};
 
 // A part of the platform that takes part in the frame (physics, input, animation, rendering).
 class EngineSystem {
@@ -124,7 +146,7 @@ class Engine {
   void keepAcrossLoads(SceneObject& root);  // the object (a root) survives scene loads
   // Tells the systems that an object was placed by hand (bodies follow it).
   void notifyTeleport(SceneObject& object) {
-    for (auto& [t, s] : systems_) s->onTeleport(object);
+    eachSystem([&](EngineSystem& s) { s.onTeleport(object); });
   }
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
   // By path from the scene root ("Canvas/levelFailPanel"), active or not; nullptr when none.
@@ -168,8 +190,10 @@ class Engine {
   std::filesystem::path contentDir() const { return options_.contentDir; }
 
   // ---- systems
+  // The engine's system of type T, made on first use and placed by T::kPlace (equal places in
+  // the order they were made).
   template <class T>
-  T& system();  // the engine's system of type T, made on first use
+  T& system();
   template <class T>
   T* findSystem() const;
 
@@ -232,6 +256,10 @@ class Engine {
   void runDestroyHooks(SceneObject& o);
   void applySceneLoad();
   void unloadScene();
+  // Calls fn on every system in place order; systems made meanwhile join when their place is
+  // still to come.
+  template <class F>
+  void eachSystem(F&& fn);
 
   EngineOptions options_;
   double time_ = 0, unscaledTime_ = 0, delta_ = 0, unscaledDelta_ = 0, fixedAccumulator_ = 0;
@@ -259,7 +287,13 @@ class Engine {
   std::optional<std::string> pendingScene_;
   std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
 
-  std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+  struct SystemEntry {
+    std::type_index type;
+    SystemPlace place;
+    std::unique_ptr<EngineSystem> system;
+  };
+  std::vector<SystemEntry> systems_;    // in place order
+  std::vector<size_t*> systemCursors_;  // the positions of the eachSystem passes under way
 
   Transcript transcript_;
   Random random_;
@@ -289,17 +323,39 @@ class SceneLoad : public AsyncOperation {
 
 template <class T>
 T& Engine::system() {
-  for (auto& [t, s] : systems_)
-    if (t == std::type_index(typeid(T))) return static_cast<T&>(*s);
-  systems_.emplace_back(std::type_index(typeid(T)), std::make_unique<T>(*this));
-  return static_cast<T&>(*systems_.back().second);
+  static_assert(std::is_same_v<std::remove_cv_t<decltype(T::kPlace)>, SystemPlace>,
+                "an engine system declares its place: static constexpr SystemPlace kPlace");
+  for (auto& e : systems_)
+    if (e.type == std::type_index(typeid(T))) return static_cast<T&>(*e.system);
+  auto owned = std::make_unique<T>(*this);  // its constructor may make other systems first
+  T& made = *owned;
+  size_t at = 0;
+  while (at < systems_.size() && systems_[at].place <= T::kPlace) ++at;
+  systems_.insert(systems_.begin() + static_cast<std::ptrdiff_t>(at),
+                  SystemEntry{std::type_index(typeid(T)), T::kPlace, std::move(owned)});
+  for (size_t* cursor : systemCursors_)
+    if (at <= *cursor) ++*cursor;
+  return made;
 }
 
 template <class T>
 T* Engine::findSystem() const {
-  for (auto& [t, s] : systems_)
-    if (t == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+  for (auto& e : systems_)
+    if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.system.get());
   return nullptr;
+}
+
+template <class F>
+void Engine::eachSystem(F&& fn) {
+  size_t i = 0;
+  systemCursors_.push_back(&i);
+  try {
+    for (; i < systems_.size(); ++i) fn(*systems_[i].system);
+  } catch (...) {
+    std::erase(systemCursors_, &i);
+    throw;
+  }
+  std::erase(systemCursors_, &i);
 }
 
 // A component's registration with the system that walks it, written the same for every such

@@ -14,6 +14,7 @@ namespace ys {
 
 class InputSystem : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Input;
   explicit InputSystem(Engine& engine);
   ~InputSystem() override;
 

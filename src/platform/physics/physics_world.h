@@ -59,6 +59,7 @@ struct RaycastHit {
 
 class PhysicsWorld : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Physics;
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
 

@@ -87,6 +87,7 @@ struct FrameData {
 
 class Renderer : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Renderer;
   explicit Renderer(Engine& engine);
   ~Renderer() override;
 

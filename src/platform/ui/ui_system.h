@@ -24,6 +24,7 @@ namespace ys {
 
 class UiSystem : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Ui;
   explicit UiSystem(Engine& engine);
 
   // The screen in pixels (the window sets it; headless runs keep the default).

@@ -18,6 +18,7 @@ class VehicleSettings;
 
 class OnScreenInput : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::OnScreenInput;
   explicit OnScreenInput(Engine& engine) : engine_(engine) {}
   void input() override;
 

@@ -55,6 +55,7 @@ class HttpRequest : public AsyncOperation {
 
 class HttpClient : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Web;
   using Done = std::function<void(const HttpRequest&)>;
 
   explicit HttpClient(Engine& engine);

@@ -66,6 +66,7 @@ TEST(ComponentListTest, AListThatGoesFirstLeavesItsMembersUnlisted) {
 class Tracked;
 class Tracker : public EngineSystem {
  public:
+  static constexpr SystemPlace kPlace = SystemPlace::Game;
   explicit Tracker(Engine&);
   void add(Tracked& t) { list.add(t); }
   void remove(Tracked& t) { list.remove(t); }

@@ -20,6 +20,8 @@ btRigidBody* body(const Rigidbody& rb);
 // True when the object is a trigger, or belongs to the same vehicle as `rb` (its topmost
 // body, or a body under it): what the vehicle's own wheel rays must not see.
 bool ignoredByRaysOf(const btCollisionObject* object, const Rigidbody& rb);
+// Marks the body as a vehicle's chassis, which bodies that ignore vehicles pass through.
+void markVehicle(const Rigidbody& rb);
 
 }  // namespace bullet
 }  // namespace ys

@@ -164,13 +164,13 @@ void PhysicsWorld::Impl::applyGravity(BodyRec& b, glm::vec3 g) {
 void PhysicsWorld::Impl::applyFlags(BodyRec& b, glm::vec3 g) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
-  if (rb.isKinematic != b.kinematic) {
+  if (rb.isKinematic != b.kinematic || rb.ignoreVehicles != b.ignoreVehicles) {
     // Bullet fixes groups and activation only when a body is added.
     world.removeRigidBody(&body);
     applyMass(b, body.getCollisionShape());
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
-    world.addRigidBody(&body);
+    addToWorld(b);
     applyGravity(b, g);
     body.activate(true);
   } else if (rb.mass != b.mass || rb.freezeRotation != b.freeze) {
@@ -182,6 +182,17 @@ void PhysicsWorld::Impl::applyFlags(BodyRec& b, glm::vec3 g) {
     body.activate(true);
   }
   if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) applyDamping(b);
+}
+
+void PhysicsWorld::Impl::addToWorld(BodyRec& b) {
+  b.ignoreVehicles = b.rb->ignoreVehicles;
+  const bool still = b.body->isStaticOrKinematicObject();
+  int group = still ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter;
+  int mask = still ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter : btBroadphaseProxy::AllFilter;
+  // Not in the default group, or a body that ignores vehicles would still meet them.
+  if (b.vehicle) group = still ? btBroadphaseProxy::StaticFilter | kVehicleGroup : kVehicleGroup;
+  if (b.ignoreVehicles) mask &= ~(btBroadphaseProxy::StaticFilter | kVehicleGroup);
+  world.addRigidBody(b.body.get(), group, mask);
 }
 
 void PhysicsWorld::Impl::applyDamping(BodyRec& b) {
@@ -221,7 +232,7 @@ void PhysicsWorld::Impl::rebuild(BodyRec& b, glm::vec3 g) {
   b.lastStamp = bt0.changeStamp();
   applyMass(b, shape);
   applyDamping(b);
-  world.addRigidBody(b.body.get());
+  addToWorld(b);
   applyGravity(b, g);  // after adding: adding sets the world's gravity
   b.body->activate(true);
   b.inWorld = true;
@@ -352,7 +363,7 @@ void PhysicsWorld::applyPending() {
   m.dirty = false;
 }
 
-void PhysicsWorld::syncBodies() {
+void PhysicsWorld::syncBodies(double dt) {
   Impl& m = *impl_;
   for (auto& j : m.joints)
     if (!j->c) m.makeJoint(*j);
@@ -372,7 +383,21 @@ void PhysicsWorld::syncBodies() {
     b.lastStamp = stamp;
     if (b.kinematic) {
       // Set every tick, so that Bullet reads the kinematic body's motion from its last pose.
-      body.setWorldTransform(btTransform(bt(q), bt(p)));
+      btTransform pose(bt(q), bt(p));
+      BodyRec* root = b.root;
+      if (root != &b && root->inWorld && !root->kinematic) {
+        // A part riding on a moving body (a fork carriage) goes where that body will be at the
+        // end of this tick, not where it was: a load on it does not lag one tick behind.
+        const btRigidBody& carrier = *root->body;
+        btTransform ahead;
+        btTransformUtil::integrateTransform(carrier.getWorldTransform(), carrier.getLinearVelocity(),
+                                            carrier.getAngularVelocity(), static_cast<btScalar>(dt), ahead);
+        glm::vec3 rp;
+        glm::quat rq;
+        worldPose(root->rb->transform(), rp, rq);
+        pose = ahead * btTransform(bt(rq), bt(rp)).inverse() * pose;
+      }
+      body.setWorldTransform(pose);
       b.lastPos = p;
       b.lastRot = q;
     } else if (p != b.lastPos || q != b.lastRot) {
@@ -390,11 +415,17 @@ void PhysicsWorld::syncBodies() {
       if (b.hasAngular) body.setAngularVelocity(bt(b.angular));
       if (b.impulse != glm::vec3(0.0f)) body.applyCentralImpulse(bt(b.impulse));
       if (b.force != glm::vec3(0.0f)) body.applyCentralForce(bt(b.force));
+      if (b.carriedImpulse != glm::vec3(0.0f)) {
+        body.applyCentralImpulse(bt(b.carriedImpulse));
+        body.applyTorqueImpulse(bt(b.carriedTorque));
+        body.activate(true);
+      }
       if (b.hasVelocity || b.hasAngular || b.impulse != glm::vec3(0.0f) || b.force != glm::vec3(0.0f))
         body.activate(true);
     }
     b.hasVelocity = b.hasAngular = false;
     b.impulse = b.force = glm::vec3(0.0f);
+    b.carriedImpulse = b.carriedTorque = glm::vec3(0.0f);
   }
 }
 

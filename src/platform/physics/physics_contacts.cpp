@@ -3,6 +3,41 @@
 // Contacts compared from tick to tick, and the events they make delivered.
 namespace ys {
 
+namespace {
+
+// The body behind a Bullet object when it is a kinematic part riding on a dynamic body.
+BodyRec* ridingPart(const btCollisionObject* o) {
+  if (o->getUserIndex() != kBodyObject) return nullptr;
+  auto* b = static_cast<BodyRec*>(o->getUserPointer());
+  return b->kinematic && b->root != b && b->root->inWorld && !b->root->kinematic ? b : nullptr;
+}
+
+// What the other side pressed on a riding part this tick, handed on to the body it rides on.
+void carryPush(const btPersistentManifold& man, BodyRec& part, bool partIsBody0) {
+  BodyRec& carrier = *part.root;
+  const glm::vec3 centre = gl(carrier.body->getCenterOfMassPosition());
+  for (int k = 0; k < man.getNumContacts(); ++k) {
+    const btManifoldPoint& pt = man.getContactPoint(k);
+    if (pt.getDistance() >= kStayMargin || pt.getAppliedImpulse() <= 0) continue;
+    // The normal points from body 1 toward body 0, so the push on body 0 is along it.
+    glm::vec3 push = gl(pt.m_normalWorldOnB) * pt.getAppliedImpulse() * (partIsBody0 ? 1.0f : -1.0f);
+    glm::vec3 at = gl(partIsBody0 ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+    carrier.carriedImpulse += push;
+    carrier.carriedTorque += glm::cross(at - centre, push);
+  }
+}
+
+// The trigger pairs' groups, sorted: a trigger meets a body as a whole.
+std::vector<uint64_t> triggerGroups(const std::vector<PairState>& pairs) {
+  std::vector<uint64_t> out;
+  for (const PairState& p : pairs)
+    if (p.trigger) out.push_back(triggerGroup(*p.a, *p.b));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
 void PhysicsWorld::collectContacts() {
   Impl& m = *impl_;
   m.hits.clear();
@@ -15,6 +50,8 @@ void PhysicsWorld::collectContacts() {
     const btCollisionObject* o1 = man->getBody1();
     // Bullet did not touch a manifold between two sleepers: their pairs carry over below.
     if (!o0->isActive() && !o1->isActive()) continue;
+    if (BodyRec* part = ridingPart(o0); part && !o1->isStaticOrKinematicObject()) carryPush(*man, *part, true);
+    if (BodyRec* part = ridingPart(o1); part && !o0->isStaticOrKinematicObject()) carryPush(*man, *part, false);
     // One hit per pair of colliders: the deepest point, and the impulses of all of them.
     Impl::Hit cur{};
     bool have = false;
@@ -79,6 +116,25 @@ void PhysicsWorld::collectContacts() {
     while (k < m.next.size() && m.next[k].key < p.key) ++k;
     if (k < m.next.size() && m.next[k].key == p.key) continue;
     if (p.trigger) m.events.push_back({Impl::Event::Exit, p.a, p.b, {}});
+  }
+  // A body of several colliders enters a trigger with the first of them and leaves it with the
+  // last: one entry and one exit.
+  bool triggered = false;
+  for (const auto& e : m.events) triggered |= e.kind != Impl::Event::Collide;
+  if (triggered) {
+    const std::vector<uint64_t> before = triggerGroups(m.pairs), after = triggerGroups(m.next);
+    std::vector<uint64_t> entered, left;  // groups told this tick
+    auto has = [](const std::vector<uint64_t>& v, uint64_t g) { return std::find(v.begin(), v.end(), g) != v.end(); };
+    std::erase_if(m.events, [&](const Impl::Event& e) {
+      if (e.kind == Impl::Event::Collide) return false;
+      const bool enter = e.kind == Impl::Event::Enter;
+      const uint64_t g = triggerGroup(*e.a, *e.b);
+      const std::vector<uint64_t>& other = enter ? before : after;  // still touching through another collider
+      std::vector<uint64_t>& told = enter ? entered : left;
+      if (std::binary_search(other.begin(), other.end(), g) || has(told, g)) return true;
+      told.push_back(g);
+      return false;
+    });
   }
   m.pairs.swap(m.next);
 }

@@ -27,6 +27,9 @@ enum RecKind : int { kColliderObject = 1, kBodyObject = 2 };
 constexpr btScalar kStayMargin = btScalar(0.02);
 
 constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
+// Chassis of vehicles (marked by the vehicle controller), which a body that ignores vehicles
+// passes through.
+constexpr int kVehicleGroup = 1 << 6;
 
 struct BodyRec;
 
@@ -64,8 +67,13 @@ struct BodyRec {
   float drag = -1, angularDrag = -1;
   glm::vec3 lastPos{NAN};
   glm::quat lastRot{1, 0, 0, 0};
-  uint64_t lastStamp = 0;  // the transform's change stamp when lastPos was taken
-  bool poked = true;       // changed through the component: looked at in the next tick
+  uint64_t lastStamp = 0;       // the transform's change stamp when lastPos was taken
+  bool poked = true;            // changed through the component: looked at in the next tick
+  bool vehicle = false;         // a vehicle's chassis
+  bool ignoreVehicles = false;  // as added to the world
+  // What loads pressed on the kinematic parts riding on this body in the last tick, handed on
+  // to it at the next one (world axes, the torque about its centre).
+  glm::vec3 carriedImpulse{0.0f}, carriedTorque{0.0f};
   // Queued until the next tick.
   glm::vec3 impulse{0.0f}, force{0.0f};
   bool hasVelocity = false, hasAngular = false;
@@ -98,6 +106,13 @@ inline glm::quat gl(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(
 inline uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (uint64_t(a) << 32) | b;
+}
+
+// What a trigger pair is told apart by: the trigger and the other side's body as a whole (a
+// collider on its own stands for itself).
+inline uint64_t triggerGroup(const ColliderRec& a, const ColliderRec& b) {
+  auto whole = [](const ColliderRec& c) { return !c.trigger && c.body ? c.body->id : c.id; };
+  return pairKey(whole(a), whole(b));
 }
 
 inline bool liveObject(const SceneObject& o) { return o.activeInHierarchy() && !o.isDestroying(); }
@@ -241,6 +256,8 @@ struct PhysicsWorld::Impl {
   // The component's switches and mass, where they differ from what Bullet has.
   void applyFlags(BodyRec& b, glm::vec3 g);
   void applyDamping(BodyRec& b);
+  // Adds the body with the groups its kind and switches ask for.
+  void addToWorld(BodyRec& b);
   void rebuild(BodyRec& b, glm::vec3 g);
   void relink();
   void dropJoint(JointRec& j);

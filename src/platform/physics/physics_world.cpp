@@ -26,6 +26,19 @@ bool bullet::ignoredByRaysOf(const btCollisionObject* o, const Rigidbody& rb) {
   return false;
 }
 
+void bullet::markVehicle(const Rigidbody& rb) {
+  BodyRec* r = PhysicsWorld::bodyRecOf(rb);
+  if (!r || r->vehicle) return;
+  r->vehicle = true;
+  if (!r->inWorld) return;
+  // Bullet pairs a body when it is added, by the groups it had then: added anew, bodies that
+  // ignore vehicles drop it. (Marked when its vehicle is built, before it has any contact.)
+  PhysicsWorld& w = *r->rb->engine().findSystem<PhysicsWorld>();
+  w.impl().world.removeRigidBody(r->body.get());
+  w.impl().addToWorld(*r);
+  w.impl().applyGravity(*r, w.gravity());
+}
+
 // PhysicsWorld.
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
@@ -86,17 +99,29 @@ void PhysicsWorld::removeCollider(Collider& c, bool notify) {
   ColliderRec* r = c.rec_;
   if (!r) return;
   Impl& m = *impl_;
+  // Its trigger pairs' groups, taken while it is still part of its body.
+  std::vector<uint64_t> groups;
+  for (auto& p : m.pairs)
+    if (p.trigger && (p.a == r || p.b == r)) groups.push_back(triggerGroup(*p.a, *p.b));
   m.detach(*r);
   c.rec_ = nullptr;
-  // The other side of every trigger it was inside hears the exit now, while both exist.
+  // The other side of every trigger it was inside hears the exit now, while both exist,
+  // unless another collider of its body is still inside.
   std::vector<std::pair<Ref<Collider>, Contact>> exits;
   auto keep = m.pairs.begin();
+  size_t k = 0;
   for (auto& p : m.pairs) {
     if (p.a != r && p.b != r) {
       *keep++ = p;
       continue;
     }
-    if (!p.trigger || m.suppressExits || !notify) continue;
+    if (!p.trigger) continue;
+    const uint64_t group = groups[k++];
+    if (m.suppressExits || !notify) continue;
+    bool stays = std::any_of(m.pairs.begin(), m.pairs.end(), [&](const PairState& q) {
+      return q.trigger && q.a != r && q.b != r && triggerGroup(*q.a, *q.b) == group;
+    });
+    if (stays) continue;
     ColliderRec* other = p.a == r ? p.b : p.a;
     Contact ct;
     ct.collider = Ref<Collider>(&c);
@@ -216,7 +241,7 @@ void PhysicsWorld::fixedStep(double dt) {
   m.suppressExits = false;
   scanColliders();
   applyPending();
-  syncBodies();
+  syncBodies(dt);
   for (size_t i = 0; i < m.listeners.size(); ++i) m.listeners[i]->beforePhysicsTick(dt);
   m.world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
   ++ticks_;

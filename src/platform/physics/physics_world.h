@@ -9,16 +9,22 @@
 //      body whose object was moved by the game is moved there (static colliders and sleeping
 //      bodies are looked at an eighth a tick, see kScanSlices)
 //   3. step listeners (vehicles) apply their controls; the world steps one tick
+//      (a kinematic part riding on a dynamic body, such as a fork carriage, is placed where
+//      that body will be at the end of the tick)
 //   4. dynamic bodies write their pose back to their object
 //   5. joints that carried more than their break force break
-//   6. contacts are compared with the last tick: new solid contacts are collisions, new trigger
+//   6. what dynamic bodies pressed on a kinematic part riding on a dynamic body is handed on
+//      to that body at the next tick (a load's weight on the forks pitches the forklift);
+//      contacts are compared with the last tick: new solid contacts are collisions, new trigger
 //      overlaps are entries, ended ones exits; particles move and test for hits
 //   7. the events are delivered, each inside the engine's guard, to every enabled component of
 //      the objects involved (both sides of a contact hear it): the collider's object, and its
 //      body's object when the body sits on a parent. The Contact names the other collider, its
 //      object and its nearest body; its normal points from the other toward the one who hears
 //      it, its relativeVelocity is the other's velocity less the hearer's.
-// Objects that are hidden or being destroyed take part in no contact. A collider that leaves
+// A trigger hears a body of several colliders as one: one entry when the first of them touches
+// it, one exit when the last leaves. Objects that are hidden or being destroyed take part in no
+// contact. A collider that leaves
 // the world (hidden, disabled, destroyed) while inside a trigger makes the other side hear an
 // exit at once, while both objects still exist; it hears nothing itself.
 #include <cstdint>
@@ -110,7 +116,7 @@ class PhysicsWorld : public EngineSystem {
   std::pair<size_t, size_t> slice(size_t n) const;  // this tick's share of n
   void scanColliders();
   void applyPending();
-  void syncBodies();
+  void syncBodies(double dt);
   void writeBack();
   void checkJoints();
   void collectContacts();

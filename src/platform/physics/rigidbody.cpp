@@ -11,6 +11,7 @@ YS_COMPONENT(Rigidbody, t) {
   t.field("useGravity", &Rigidbody::useGravity);
   t.field("isKinematic", &Rigidbody::isKinematic);
   t.field("freezeRotation", &Rigidbody::freezeRotation);
+  t.field("ignoreVehicles", &Rigidbody::ignoreVehicles);
   t.op("setKinematic", &Rigidbody::setKinematic);
   t.op("setUseGravity", &Rigidbody::setUseGravity);
   t.op("setMass", &Rigidbody::setMass);

@@ -22,6 +22,9 @@ class Rigidbody : public Component {
   bool useGravity = true;
   bool isKinematic = false;
   bool freezeRotation = false;
+  // Meets neither static colliders nor vehicles, only loose bodies: a fork carriage that lifts
+  // loads but passes through the ground and a truck's bed. Read when the body is placed.
+  bool ignoreVehicles = false;
 
   void onEnable() override;
   void onDisable() override;

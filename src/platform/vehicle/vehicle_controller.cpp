@@ -66,6 +66,7 @@ struct VehicleController::Rig {
 YS_COMPONENT(VehicleController, t) {
   t.field("frontWheels", &VehicleController::frontWheels);
   t.field("rearWheels", &VehicleController::rearWheels);
+  t.field("rearSteer", &VehicleController::rearSteer);
   t.field("frontDrive", &VehicleController::frontDrive);
   t.field("rearDrive", &VehicleController::rearDrive);
   t.field("wheelRadius", &VehicleController::wheelRadius);
@@ -82,6 +83,7 @@ YS_COMPONENT(VehicleController, t) {
   t.field("handbrakeForce", &VehicleController::handbrakeForce);
   t.field("maxSteerAngle", &VehicleController::maxSteerAngle);
   t.field("steerSpeed", &VehicleController::steerSpeed);
+  t.field("steerAtTopSpeed", &VehicleController::steerAtTopSpeed);
   t.field("topSpeed", &VehicleController::topSpeed);
   t.field("reverseSpeed", &VehicleController::reverseSpeed);
   t.field("boostFactor", &VehicleController::boostFactor);
@@ -131,6 +133,7 @@ void VehicleController::build() {
   rig->chassis = chassis;
   rig->body = Ref<Rigidbody>(rb);
   rig->rays = std::make_unique<WheelRays>(*rig->world, *rb);
+  bullet::markVehicle(*rb);
   float weight = std::max(1.0f, rb->mass) * 9.81f;
   rig->tuning.m_suspensionStiffness = suspensionStiffness;
   rig->tuning.m_suspensionCompression = dampingCompression;
@@ -225,7 +228,7 @@ void VehicleController::beforePhysicsTick(double dt) {
   if (speed_ < -reverseSpeed * 1.01f && !gas) brakeForce = std::max(brakeForce, maxBrakeForce * 0.5f);
 
   float speedShare = std::min(1.0f, std::abs(speed_) / std::max(1.0f, top));
-  float target = steerInput * maxSteerAngle * (1.0f - 0.5f * speedShare);
+  float target = steerInput * maxSteerAngle * (1.0f - (1.0f - steerAtTopSpeed) * speedShare);
   float turn = steerSpeed * maxSteerAngle * 2.0f * step;
   steer_ += std::clamp(target - steer_, -turn, turn);
 
@@ -240,8 +243,9 @@ void VehicleController::beforePhysicsTick(double dt) {
     float b = brakeForce / static_cast<float>(n);
     if (!w.front && handbrakeInput && !r.wheels.empty()) b = std::max(b, handbrakeForce * 0.5f);
     v.setBrake(b * step, i);
-    // A positive value turns a wheel toward +x: steering right.
-    v.setSteeringValue(w.front ? glm::radians(steer_) : 0.0f, i);
+    // A positive value turns a wheel toward +x: steering right (rear wheels turn the other way).
+    float angle = rearSteer ? (w.front ? 0.0f : -steer_) : (w.front ? steer_ : 0.0f);
+    v.setSteeringValue(glm::radians(angle), i);
   }
 }
 

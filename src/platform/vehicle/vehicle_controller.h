@@ -19,8 +19,9 @@ namespace ys {
 
 class VehicleController : public Component, public PhysicsStepListener {
  public:
-  std::vector<Ref<SceneObject>> frontWheels;  // steered
+  std::vector<Ref<SceneObject>> frontWheels;  // steered (unless rearSteer)
   std::vector<Ref<SceneObject>> rearWheels;   // with the handbrake
+  bool rearSteer = false;                     // the rear wheels steer, turned the other way (a forklift)
   bool frontDrive = false;
   bool rearDrive = true;
   float wheelRadius = 0.4f;
@@ -37,6 +38,7 @@ class VehicleController : public Component, public PhysicsStepListener {
   float handbrakeForce = 8000.0f;   // shared by the rear wheels
   float maxSteerAngle = 35.0f;      // degrees
   float steerSpeed = 3.0f;          // full locks per second
+  float steerAtTopSpeed = 0.5f;     // share of the full lock left at top speed
   float topSpeed = 30.0f;
   float reverseSpeed = 10.0f;
   float boostFactor = 1.5f;  // engine force and top speed while boosting

@@ -24,6 +24,7 @@ YS_COMPONENT(Slider, t) {
   t.field("onValueChanged", &Slider::onValueChanged);
   t.field("onPress", &Slider::onPress);
   t.field("onRelease", &Slider::onRelease);
+  t.field("control", &Slider::control);
   t.op("setValue", &Slider::setValue);
 }
 
@@ -57,9 +58,22 @@ float Slider::normalizedValue() const {
 
 void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f)); }
 
+void Slider::onUpdate() {
+  if (control.empty()) return;
+  const float v = Input::control(control);
+  const PointerInfo by{kScriptedPointer, {}};
+  if (v != 0.0f && !held()) pointerDown(by);
+  if (heldBy() != kScriptedPointer) return;
+  if (v == 0.0f)
+    pointerUp(by, true);
+  else
+    setValue(v);
+}
+
 void Slider::pressed(const PointerInfo& p) {
   detail::fireAll(onPress);
-  follow(p);
+  // A hold by a control has no place on the screen: its value comes from the control.
+  if (p.pointerId != kScriptedPointer) follow(p);
 }
 
 void Slider::dragged(const PointerInfo& p) { follow(p); }

@@ -5,8 +5,13 @@
 // fires onValueChanged with the new value (as a float; bindings to int or bool operations get
 // it converted).
 //
+// With `control` set, the slider is also held by that Input control (the script's `hold lift`,
+// the autopilot): while the control is away from 0 the slider is pressed and held at its value,
+// as a finger would hold it; when the control goes back to 0 it is let go.
+//
 // The renderer draws the track over the slider's screenRect, the filled part from the start
 // edge up to normalizedValue() in fillColor, and a knob there in handleColor.
+#include <string>
 #include <vector>
 
 #include "platform/ui/selectable.h"
@@ -28,6 +33,7 @@ class Slider : public Selectable {
   std::vector<OpBinding> onValueChanged;
   std::vector<OpBinding> onPress;
   std::vector<OpBinding> onRelease;
+  std::string control;
 
   // Clamps to the range (and rounds with wholeNumbers); fires onValueChanged when it changed.
   void setValue(float v);
@@ -36,6 +42,7 @@ class Slider : public Selectable {
   void setNormalizedValue(float t);
 
   void onCreate() override;
+  void onUpdate() override;
 
  protected:
   void pressed(const PointerInfo& p) override;

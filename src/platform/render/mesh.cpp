@@ -196,13 +196,8 @@ Mesh forklift(const Shapes& s) {
   for (float x : {-0.55f, 0.55f})
     for (float z : {-0.8f, 0.6f}) b.add(s.box, place({x, 1.65f, z}, {0.06f, 1.1f, 0.06f}), kDark, 1);
   b.add(s.box, place({0, 2.22f, -0.1f}, {1.2f, 0.06f, 1.5f}), kWhite, 0);  // roof
-  for (float x : {-0.5f, 0.5f}) {
-    wheel(b, s, {x * 1.1f, 0.35f, 0.55f}, 0.7f, 0.25f);
-    wheel(b, s, {x * 1.1f, 0.3f, -0.85f}, 0.6f, 0.22f);
-  }
-  for (float x : {-0.4f, 0.4f}) b.add(s.box, place({x, 1.35f, 1.0f}, {0.1f, 2.5f, 0.12f}), kSteel, 1);    // mast
-  b.add(s.box, place({0, 0.35f, 1.1f}, {0.9f, 0.35f, 0.06f}), kSteel, 1);                                 // carriage
-  for (float x : {-0.3f, 0.3f}) b.add(s.box, place({x, 0.12f, 1.65f}, {0.12f, 0.05f, 1.1f}), kSteel, 1);  // forks
+  // The mast; the wheels and the fork carriage are objects of their own that move.
+  for (float x : {-0.4f, 0.4f}) b.add(s.box, place({x, 1.35f, 1.0f}, {0.1f, 2.5f, 0.12f}), kSteel, 1);
   return b.finish("forklift");
 }
 

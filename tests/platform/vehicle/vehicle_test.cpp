@@ -69,7 +69,7 @@ TEST_P(Prefabs, StandStillAndUprightOnTheirWheels) {
   EXPECT_EQ(car().wheelsOnGround(), 4);
   EXPECT_GT(up(), 0.999f);
   EXPECT_NEAR(v.transform().position().y, y, 0.005f) << "does not sink or bounce at rest";
-  EXPECT_GT(y, 0.1f) << "rides on its suspension, not its belly";
+  EXPECT_NEAR(y, 0.0f, 0.03f) << "the model's base (its root) on the ground: no hovering";
   EXPECT_NEAR(v.transform().position().z, 0.0f, 0.05f) << "does not creep";
   float radius = car().wheelRadius;
   for (const char* wheel : {"wheelFL", "wheelRR"})
@@ -236,8 +236,8 @@ TEST_F(Driving, PausingWithTheBodyKinematicStopsTheVehicleDeadForTheResume) {
 TEST_F(Driving, ALoadRestingOnTheForksRidesAlongWhenTheCarriageLiftsAndTheForkliftDrives) {
   SceneObject& v = load("forklift");
   runSeconds(engine, 1.0);
-  SceneObject& forks = *v.transform().find("mast/forks");
-  glm::vec3 top = forks.transform().position() + forks.transform().up() * 0.3f + forks.transform().forward() * 0.55f;
+  SceneObject& forks = *v.transform().find("mast/carriage");
+  glm::vec3 top = forks.transform().position() + forks.transform().up() * 0.3f + forks.transform().forward() * 0.6f;
   SceneObject& crate = engine.createObject("crate");
   crate.transform().setPosition(top);
   crate.transform().setRotation(v.transform().rotation());

@@ -10,7 +10,6 @@
 #include "platform/core/untrusted_json.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
-#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
 
 namespace ys {
@@ -126,18 +125,8 @@ bool ScriptRunner::run(Engine& engine, const ScriptAction& a) {
     Button* b = o->getComponent<Button>();
     if (!b) return fail("click: '" + path + "' has no Button");
     // A player's finger lands on whatever is on top there: a full-screen ad or a panel over the
-    // button takes the touch.
-    if (UiSystem* ui = engine.findSystem<UiSystem>(); ui && o->activeInHierarchy()) {
-      const UiLayout layout = layoutOf(*o);
-      if (layout.canvas) {
-        const Rect r = layout.screenRect();
-        if (ui->widgetAt((r.min + r.max) * 0.5f) != b) {
-          log::info("{}: click on '{}' did nothing (something covers it)", where, path);
-          return true;
-        }
-      }
-    }
-    if (!b->press()) log::info("{}: click on '{}' did nothing (hidden or not interactable)", where, path);
+    // button takes the touch. The tap reaches the button in the next frame's input phase.
+    engine.system<UiSystem>().tap(*b, where + ": click on '" + path + "'");
     return true;
   }
   if (a.kind == "call") {

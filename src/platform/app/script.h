@@ -1,7 +1,8 @@
 #pragma once
 // The headless runner's script: JSON lines of player actions, each with "at" (seconds of
 // unscaled time since start) and "do":
-//   click {path}                      press the button on that object as a player would
+//   click {path}                      tap the button on that object as a player would (in the
+//                                      next frame's input phase, UiSystem::tap)
 //   call  {component, op, arg?, path?} run an operation (on the object at path, or on the first
 //                                      active component of that type in the scene)
 //   key   {key}                       press and release a key ("Back" or a key name)

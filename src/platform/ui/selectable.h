@@ -18,6 +18,8 @@ namespace ys {
 
 // The pointer id of holds made by scripts and tests rather than a device.
 constexpr int kScriptedPointer = -2;
+// The pointer id of the script's taps (UiSystem::tap).
+constexpr int kScriptedTap = -3;
 
 struct PointerInfo {
   int pointerId = Input::kMousePointer;

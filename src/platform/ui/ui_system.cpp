@@ -87,6 +87,32 @@ void UiSystem::input() {
   engine_.system<InputSystem>().beginFrame();
   auto events = Input::pointerEvents();
   for (const auto& e : events) dispatch(e);
+  // Taps asked for during this pass wait for the next one.
+  auto taps = std::move(taps_);
+  taps_.clear();
+  for (const Tap& t : taps) runTap(t);
+}
+
+void UiSystem::tap(Button& button, std::string label) { taps_.push_back({Ref<Button>(&button), std::move(label)}); }
+
+void UiSystem::runTap(const Tap& t) {
+  Button* b = t.button.get();
+  if (!b || !b->gameObject().activeInHierarchy() || b->gameObject().isDestroying()) {
+    log::info("{} did nothing (hidden or not interactable)", t.label);
+    return;
+  }
+  const UiLayout layout = layoutOf(b->gameObject());
+  const glm::vec2 at = layout.screenRect().center();
+  if (layout.canvas && widgetAt(at) != b) {
+    log::info("{} did nothing (something covers it)", t.label);
+    return;
+  }
+  if (!layout.canvas || !b->isInteractable()) {
+    log::info("{} did nothing (hidden or not interactable)", t.label);
+    return;
+  }
+  dispatch({kScriptedTap, Input::PointerPhase::Down, at});
+  dispatch({kScriptedTap, Input::PointerPhase::Up, at});
 }
 
 void UiSystem::dispatch(const Input::PointerEvent& e) {

@@ -5,7 +5,9 @@
 // then delivers this frame's pointer events (the mouse's primary button and every finger) in
 // the order they came: a press goes to the topmost widget under the pointer (topmost canvas
 // first, later-drawn objects first), drags and the release go to the widget the pointer
-// pressed, and a release over the same button clicks it.
+// pressed, and a release over the same button clicks it. Then the taps asked for since the last
+// input phase (the script's `click`) go the same way: a press and a release at the middle of
+// their button.
 //
 // Drawing: canvases() lists the canvases to draw, back to front; drawOrder() lists every
 // shown object under them in the order to draw them (a parent before its children, children
@@ -14,9 +16,11 @@
 // change of the scene.
 #include <glm/glm.hpp>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 
@@ -39,17 +43,30 @@ class UiSystem : public EngineSystem {
 
   void input() override;
 
+  // A tap on the button in the next input phase, as a finger would make it: a press and a
+  // release at the middle of its rectangle, through the same dispatch. When it cannot click the
+  // button it says so at info level, starting with `label`: "... did nothing (something covers
+  // it)" when another widget or a panel is on top there, "... did nothing (hidden or not
+  // interactable)" when the button is hidden, disabled, not interactable or under no canvas.
+  void tap(Button& button, std::string label);
+
   // Every canvas from its creation to its destruction, shown or not, in creation order.
   void add(Canvas& c);
   void remove(Canvas& c);
 
  private:
   void dispatch(const Input::PointerEvent& e);
+  struct Tap {
+    Ref<Button> button;
+    std::string label;
+  };
+  void runTap(const Tap& t);
 
   Engine& engine_;
   glm::vec2 screen_{1280.0f, 720.0f};
   ComponentList<Canvas> canvases_;
   std::map<int, Ref<Selectable>> pressed_;  // pointer id -> widget it pressed
+  std::vector<Tap> taps_;
 };
 
 }  // namespace ys

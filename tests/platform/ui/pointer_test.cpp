@@ -92,6 +92,45 @@ TEST_F(Pointer, PanelsStopThePointerButLabelsPassItToTheirButton) {
   EXPECT_EQ(engine.system<UiSystem>().widgetAt(px({100, 100})), &blocker);
 }
 
+TEST_F(Pointer, AScriptedTapTakesTheFingersPathInTheNextInputPhase) {
+  LogCapture log;
+  auto& ui = engine.system<UiSystem>();
+  Button& b = button("b", {100, 100}, 1);
+  ui.tap(b, "tap 1");
+  EXPECT_TRUE(receiver->heard.empty()) << "nothing before the input phase";
+  runFrames(engine, 1);
+  EXPECT_EQ(receiver->heard, (Heard{"pick 1"}));
+
+  // A finger pressing the button holds it: the tap's press is refused like a second finger's.
+  receiver->heard.clear();
+  Input::touchDown(0, px({100, 100}));
+  ui.tap(b, "tap 2");
+  runFrames(engine, 1);
+  EXPECT_TRUE(receiver->heard.empty());
+  Input::touchUp(0, px({100, 100}));
+  runFrames(engine, 1);
+  EXPECT_EQ(receiver->heard, (Heard{"pick 1"})) << "the finger's own click";
+
+  // What covers the button, or its being hidden or not interactable, is said by name.
+  receiver->heard.clear();
+  SceneObject& panel = place("panel", {100, 100}, {400, 400});
+  panel.addComponent<Image>();
+  ui.tap(b, "tap 3");
+  runFrames(engine, 1);
+  panel.setActive(false);
+  b.interactable = false;
+  ui.tap(b, "tap 4");
+  runFrames(engine, 1);
+  b.interactable = true;
+  b.gameObject().setActive(false);
+  ui.tap(b, "tap 5");
+  runFrames(engine, 1);
+  EXPECT_TRUE(receiver->heard.empty());
+  EXPECT_EQ(log.infos(), (std::vector<std::string>{"tap 3 did nothing (something covers it)",
+                                                   "tap 4 did nothing (hidden or not interactable)",
+                                                   "tap 5 did nothing (hidden or not interactable)"}));
+}
+
 TEST_F(Pointer, TwoFingersHoldTwoControlsAtOnce) {
   auto& gas = place("gas", {100, 100}, {80, 80}).addComponent<HoldButton>();
   gas.control = "gas";

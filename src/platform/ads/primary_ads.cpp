@@ -68,7 +68,10 @@ void PrimaryAds::initialize(std::function<void(InitializationStatus)> onComplete
   Engine& e = Engine::current();
   PrimaryAdNetwork& net = e.system<PrimaryAdNetwork>();
   recordCall("primary", "initialize", nullptr, {});
-  if (net.phase_ == PrimaryAdNetwork::Phase::NotStarted) net.phase_ = PrimaryAdNetwork::Phase::Starting;
+  // One start per run, as the secondary network has: a call while starting or started changes
+  // nothing and its callback never runs. After a failed start the network may be asked again.
+  if (net.phase_ == PrimaryAdNetwork::Phase::Starting || net.phase_ == PrimaryAdNetwork::Phase::Started) return;
+  net.phase_ = PrimaryAdNetwork::Phase::Starting;
   const bool fail = net.options_.initFail;
   ThreadBridge::Ticket ticket = e.bridge().expect(e.unscaledTime() + net.options_.latency);
   ThreadBridge* bridge = &e.bridge();

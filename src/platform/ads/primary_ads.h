@@ -3,8 +3,8 @@
 //
 // Contract:
 // - PrimaryAds::initialize reports the start on a worker thread of the network, as the real
-//   service does; whatever the callback needs to do on the main thread it hands to
-//   PrimaryAds::runOnNextFrame. Every other notification (load results, closed events, the
+//   service does; a second call while it starts or once it has started is ignored; whatever the callback needs to do on
+//   the main thread it hands to PrimaryAds::runOnNextFrame. Every other notification (load results, closed events, the
 //   reward) arrives on the main thread.
 // - Loads complete after the network's latency; a share of them (1 - fill) fails with
 //   "No fill.", and every load fails while the network has not started.

@@ -1,19 +1,40 @@
 #include "platform/analytics/analytics_client.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/run_options.h"
+#include "platform/core/untrusted_json.h"
 #include "platform/web/http_client.h"
 
 namespace ys {
 
 using Json = nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 [[maybe_unused]] const bool described = [] {
-  RunOptions::describe("analytics.collector", "http(s) address that queued analytics events are POSTed to (none)");
-  RunOptions::describe("analytics.batch", "most analytics events sent in one request (20)");
-  RunOptions::describe("analytics.interval", "seconds between analytics sends, and before a retry (5)");
+  RunOptions::describe("analytics.collector", "http(s) address that queued analytics events are POSTed to (none)",
+                       [](const std::string& v) {
+                         return HttpClient::allowedAddress(v) ? std::string()
+                                                              : std::string("expected an http or https address");
+                       });
+  RunOptions::describe("analytics.batch", "most analytics events sent in one request, 1..1000 (20)",
+                       RunOptions::numberIn(1, 1000, true));
+  RunOptions::describe("analytics.interval", "seconds between analytics sends, and the first back-off, 0..3600 (5)",
+                       RunOptions::numberIn(0, 3600));
+  RunOptions::describe("analytics.max-backoff", "longest wait before a failed analytics send is tried again (300)",
+                       RunOptions::numberIn(1, 86400));
+  RunOptions::describe("analytics.max-queued",
+                       "most analytics events kept queued; beyond it the oldest are dropped (200000)",
+                       RunOptions::numberIn(1000, 100000000, true));
   return true;
 }();
 
@@ -56,92 +77,334 @@ const char* typeName(AdType t) {
   }
   return "Undefined";
 }
+
+std::string randomSession() {
+  std::random_device rd;
+  std::uniform_int_distribution<int> hexDigit(0, 15);
+  std::string s;
+  for (int i = 0; i < 32; ++i) s += "0123456789abcdef"[hexDigit(rd)];
+  return s;
+}
+
+// A segment file's name: ten digits of its sequence number.
+bool segmentSeq(const fs::path& p, uint64_t& seq) {
+  const std::string name = p.filename().string();
+  if (name.size() != 16 || name.compare(10, 6, ".jsonl") != 0) return false;
+  seq = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    seq = seq * 10 + static_cast<uint64_t>(name[i] - '0');
+  }
+  return true;
+}
+
+bool readFile(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  out.resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  return true;
+}
+
+// Why a queue line cannot be sent (empty: it can).
+std::string badLine(std::string_view line) {
+  if (jsonNesting(line) > kMaxJsonDepth) return "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  const size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos || line[first] != '{' || !Json::accept(line)) return "not a JSON object";
+  return {};
+}
 }  // namespace
 
-AnalyticsClient::AnalyticsClient(Engine& engine) : engine_(engine) {
+// Files written and deleted off the update thread, in the order asked.
+class AnalyticsClient::Worker {
+ public:
+  Worker() : thread_([this] { run(); }) {}
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopping, and everything asked is done
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// The answer to the batch on its way, filled by the HTTP client's callback.
+struct AnalyticsClient::Answer {
+  bool done = false;
+  HttpResponse response;
+};
+
+AnalyticsClient::AnalyticsClient(Engine& engine) : engine_(engine), session_(randomSession()) {
   collector_ = RunOptions::getString("analytics.collector", "");
-  batch_ = static_cast<size_t>(std::max(1.0, RunOptions::getNumber("analytics.batch", 20)));
-  interval_ = std::max(0.0, RunOptions::getNumber("analytics.interval", 5.0));
+  batch_ = static_cast<size_t>(std::clamp(RunOptions::getNumber("analytics.batch", 20), 1.0, 1000.0));
+  interval_ = std::clamp(RunOptions::getNumber("analytics.interval", 5.0), 0.0, 3600.0);
+  maxBackoff_ = std::clamp(RunOptions::getNumber("analytics.max-backoff", 300.0), 1.0, 86400.0);
+  maxQueued_ = static_cast<size_t>(std::clamp(RunOptions::getNumber("analytics.max-queued", 200000), 1000.0, 1e8));
+  // Jitter spreads clients apart; a deterministic run draws it from its seed.
+  jitterRng_.seed(engine.bridge().deterministic() ? engine.options().seed ^ 0x616e616c79746963ull
+                                                  : std::random_device{}());
   if (!collector_.empty() && !HttpClient::allowedAddress(collector_)) {
     log::error("analytics.collector '{}' is not an http or https address; events stay queued", collector_);
     collector_.clear();
   }
   if (!collector_.empty()) http_ = &engine.system<HttpClient>();
-  const std::string dir = RunOptions::getString("data-dir", "");
-  if (dir.empty()) {
+  const std::string data = RunOptions::getString("data-dir", "");
+  if (data.empty()) {
     log::info("analytics: no data directory; events are kept in memory only");
     return;
   }
-  file_ = std::filesystem::path(dir) / "analytics-queue.jsonl";
-  loadQueue();
-  if (!out_.is_open()) out_.open(file_, std::ios::app);  // a rewrite while loading opened it already
-  if (!out_) log::error("analytics: cannot append to '{}'; events are kept in memory only", file_.string());
+  worker_ = std::make_unique<Worker>();
+  dir_ = fs::path(data) / "analytics-queue";
+  openQueue();
 }
+
+AnalyticsClient::~AnalyticsClient() = default;  // the worker finishes what it was asked first
 
 AnalyticsClient& AnalyticsClient::get() { return Engine::current().system<AnalyticsClient>(); }
 
-void AnalyticsClient::loadQueue() {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return;
-  std::vector<std::string> rejected;
-  std::string line;
-  size_t number = 0;
-  bool cleanEnd = true;
-  while (std::getline(in, line)) {
-    ++number;
-    cleanEnd = !in.eof();  // the last line of a killed write has no newline
-    if (line.empty()) continue;
-    Json event = Json::parse(line, nullptr, false);
-    if (event.is_discarded() || !event.is_object()) {
-      log::error("analytics: {}:{}: not an event, skipped and kept in analytics-queue.rejected", file_.string(),
-                 number);
-      rejected.push_back(line);
+fs::path AnalyticsClient::segmentPath(uint64_t seq) const { return dir_ / fmt::format("{:010}.jsonl", seq); }
+
+void AnalyticsClient::openQueue() {
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  if (ec) {
+    log::error("analytics: cannot make '{}' ({}); events are kept in memory only", dir_.string(), ec.message());
+    dir_.clear();
+    return;
+  }
+  std::vector<uint64_t> seqs;
+  for (auto& entry : fs::directory_iterator(dir_, ec)) {
+    uint64_t seq = 0;
+    if (segmentSeq(entry.path(), seq)) seqs.push_back(seq);
+  }
+  std::sort(seqs.begin(), seqs.end());
+  // Where sending stopped: "SEGMENT LINE".
+  uint64_t sentSeq = 0;
+  size_t sentLine = 0;
+  {
+    std::ifstream in(dir_ / "sent");
+    if (in && !(in >> sentSeq >> sentLine)) {
+      log::error("analytics: '{}' is unreadable; sending starts again from the oldest event", (dir_ / "sent").string());
+      sentSeq = 0;
+      sentLine = 0;
+    }
+  }
+  for (uint64_t seq : seqs) {
+    if (seq < sentSeq) {  // delivered, but the deletion was cut short
+      worker_->post([p = segmentPath(seq)] {
+        std::error_code e;
+        fs::remove(p, e);
+      });
       continue;
     }
-    queue_.push_back(std::move(event));
+    segments_.push_back({seq, kSegmentEvents});
   }
-  in.close();
-  if (!rejected.empty()) {
-    std::ofstream side(file_.parent_path() / "analytics-queue.rejected", std::ios::app);
-    for (auto& r : rejected) side << r << '\n';
-    side.flush();
-    if (!side) {
-      log::error("analytics: cannot keep the rejected lines of '{}'; the queue file stays as it is", file_.string());
-      return;
-    }
+  if (segments_.empty()) return;
+  // The newest segment takes this run's events: its exact length, and a line that a kill cut
+  // short is ended so that the next event starts a line of its own.
+  Segment& newest = segments_.back();
+  std::string text;
+  readFile(segmentPath(newest.seq), text);
+  newest.lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  out_.open(segmentPath(newest.seq), std::ios::app | std::ios::binary);
+  if (!text.empty() && text.back() != '\n') {
+    out_ << '\n';
+    out_.flush();
+    ++newest.lines;
   }
-  if (!rejected.empty() || !cleanEnd) rewriteQueue();
+  if (!out_) log::error("analytics: cannot append to '{}'", segmentPath(newest.seq).string());
+  headSent_ = segments_.front().seq == sentSeq ? sentLine : 0;
+  readHead();
+  if (queuedCount() > maxQueued_) dropOldest();
 }
 
-void AnalyticsClient::rewriteQueue() {
-  if (file_.empty()) return;
-  // A new file renamed over the old: a kill leaves one or the other, never half of one.
-  const std::filesystem::path tmp = file_.string() + ".tmp";
-  {
-    std::ofstream o(tmp, std::ios::trunc);
-    for (auto& e : queue_) o << e.dump() << '\n';
-    o.flush();
-    if (!o) {
-      log::error("analytics: cannot write '{}'; the queue file stays as it is", tmp.string());
-      return;
-    }
+// Reads the oldest segment's lines from headSent_ on; lines that cannot be sent are set aside.
+void AnalyticsClient::readHead() {
+  head_.clear();
+  headRead_ = headSent_;
+  if (segments_.empty()) return;
+  Segment& seg = segments_.front();
+  const fs::path file = segmentPath(seg.seq);
+  std::string text;
+  if (!readFile(file, text)) {
+    log::error("analytics: cannot read '{}'; its events are skipped", file.string());
+    seg.lines = headSent_;
+    return;
   }
-  if (out_.is_open()) out_.close();
-  std::error_code ec;
-  std::filesystem::rename(tmp, file_, ec);
-  if (ec) log::error("analytics: cannot replace '{}': {}", file_.string(), ec.message());
-  out_.clear();  // closing a stream that was never open leaves it failed
-  out_.open(file_, std::ios::app);
+  std::vector<std::string> rejected;
+  size_t number = 0, start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (number >= headSent_) {
+      std::string_view line(text.data() + start, end - start);
+      if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+        if (std::string why = badLine(line); why.empty()) {
+          head_.emplace_back(line);
+        } else {
+          log::error("analytics: {}:{}: {}, set aside in analytics-queue.rejected", file.string(), number + 1, why);
+          rejected.emplace_back(line);
+        }
+      }
+    }
+    ++number;
+    start = end + 1;
+  }
+  seg.lines = number;
+  headRead_ = number;
+  headSent_ = std::min(headSent_, number);
+  if (!rejected.empty()) {
+    std::ofstream side(dir_.parent_path() / "analytics-queue.rejected", std::ios::app | std::ios::binary);
+    for (auto& r : rejected) side << r << '\n';
+    side.flush();
+    if (!side) log::error("analytics: cannot keep the set-aside lines of '{}'", file.string());
+  }
+}
+
+size_t AnalyticsClient::queuedCount() const {
+  size_t n = head_.size();
+  for (size_t i = 1; i < segments_.size(); ++i) n += segments_[i].lines;
+  return n;
+}
+
+std::vector<Json> AnalyticsClient::queued() const {
+  std::vector<Json> out;
+  for (auto& line : head_) out.push_back(Json::parse(line, nullptr, false));
+  return out;
+}
+
+double AnalyticsClient::nextSendIn() const { return std::max(0.0, nextSendAt_ - engine_.unscaledTime()); }
+
+void AnalyticsClient::appendLine(const std::string& line) {
+  if (dir_.empty()) {
+    head_.push_back(line);
+  } else {
+    if (segments_.empty() || segments_.back().lines >= kSegmentEvents) {
+      // The oldest segment is done with when nothing of it is left to send.
+      if (segments_.size() == 1 && head_.empty() && inFlight_ == 0) {
+        worker_->post([p = segmentPath(segments_.front().seq)] {
+          std::error_code e;
+          fs::remove(p, e);
+        });
+        segments_.pop_front();
+      }
+      const uint64_t seq = segments_.empty() ? 1 : segments_.back().seq + 1;
+      out_.close();
+      out_.clear();
+      out_.open(segmentPath(seq), std::ios::app | std::ios::binary);
+      segments_.push_back({seq, 0});
+      if (segments_.size() == 1) {
+        headSent_ = 0;
+        headRead_ = 0;
+        savePosition();
+      }
+    }
+    out_ << line << '\n';
+    out_.flush();
+    if (!out_) log::error("analytics: cannot append to '{}'", segmentPath(segments_.back().seq).string());
+    if (segments_.size() == 1) {
+      head_.push_back(line);
+      headRead_ = segments_.back().lines + 1;
+    }
+    ++segments_.back().lines;
+  }
+  if (queuedCount() > maxQueued_) dropOldest();
+}
+
+void AnalyticsClient::dropOldest() {
+  size_t dropped = 0;
+  if (dir_.empty()) {
+    while (queuedCount() > maxQueued_ && head_.size() > inFlight_ + 1) {
+      head_.erase(head_.begin() + static_cast<std::ptrdiff_t>(inFlight_));
+      ++dropped;
+    }
+  } else {
+    // Whole segments, oldest first; never the one a batch is on its way from.
+    while (queuedCount() > maxQueued_ && segments_.size() > 1 && inFlight_ == 0) {
+      dropped += head_.size();
+      worker_->post([p = segmentPath(segments_.front().seq)] {
+        std::error_code e;
+        fs::remove(p, e);
+      });
+      segments_.pop_front();
+      headSent_ = 0;
+      readHead();
+    }
+    if (dropped) savePosition();
+  }
+  if (dropped) log::error("analytics: more than {} events were queued; dropped the {} oldest", maxQueued_, dropped);
+}
+
+void AnalyticsClient::savePosition() {
+  if (dir_.empty() || segments_.empty()) return;
+  // A new file renamed over the old: a kill leaves one or the other, never half of one.
+  worker_->post([dir = dir_, text = fmt::format("{} {}\n", segments_.front().seq, headSent_)] {
+    const fs::path tmp = dir / "sent.tmp";
+    {
+      std::ofstream o(tmp, std::ios::trunc | std::ios::binary);
+      o << text;
+      o.flush();
+      if (!o) return;
+    }
+    std::error_code ec;
+    fs::rename(tmp, dir / "sent", ec);
+  });
+}
+
+// The first n queued events have left the queue (delivered, or dead-lettered).
+void AnalyticsClient::advance(size_t n) {
+  n = std::min(n, head_.size());
+  head_.erase(head_.begin(), head_.begin() + static_cast<std::ptrdiff_t>(n));
+  if (dir_.empty()) return;
+  headSent_ = headRead_ - head_.size();
+  while (head_.empty() && segments_.size() > 1) {
+    worker_->post([p = segmentPath(segments_.front().seq)] {
+      std::error_code e;
+      fs::remove(p, e);
+    });
+    segments_.pop_front();
+    headSent_ = 0;
+    readHead();
+  }
+  savePosition();
 }
 
 void AnalyticsClient::add(Json event) {
   engine_.transcript().record("analytics", event);
-  if (out_.is_open()) {
-    out_ << event.dump() << '\n';
-    out_.flush();
-    if (!out_) log::error("analytics: cannot append to '{}'", file_.string());
-  }
-  queue_.push_back(std::move(event));
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  event["id"] = session_ + "-" + std::to_string(nextEvent_++);
+  event["session"] = session_;
+  event["client_ts"] = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+  appendLine(event.dump());
 }
 
 void AnalyticsClient::initialize() {
@@ -175,30 +438,95 @@ void AnalyticsClient::addAdEvent(AdAction action, AdType type, const std::string
 void AnalyticsClient::endSession() { add({{"category", "session_end"}}); }
 
 void AnalyticsClient::input() {
-  if (!initialized_ || !http_ || inFlight_ || queue_.empty()) return;
-  if (engine_.unscaledTime() + 1e-9 < nextSendAt_) return;
+  if (!initialized_ || !http_) return;
+  const double now = engine_.unscaledTime() + 1e-9;
+  const bool deterministic = engine_.bridge().deterministic();
+  if (inFlight_ > 0) {
+    if (deterministic && now < answerAt_) return;
+    if (!answer_->done && deterministic) http_->finishNow(request_);
+    if (!answer_->done) return;
+    takeAnswer();
+    return;
+  }
+  if (head_.empty() || now < nextSendAt_) return;
   sendBatch();
 }
 
 void AnalyticsClient::sendBatch() {
-  const size_t n = std::min(batch_, queue_.size());
-  Json body = {{"events", Json::array()}};
-  for (size_t i = 0; i < n; ++i) body["events"].push_back(queue_[i]);
+  const size_t n = std::min(batch_, head_.size());
+  std::string body = "{\"events\":[";
+  for (size_t i = 0; i < n; ++i) {
+    if (i) body += ',';
+    body += head_[i];
+  }
+  body += "]}";
   inFlight_ = n;
-  http_->post(collector_, body.dump(), "application/json", [this](const HttpRequest& r) {
-    const size_t sent = inFlight_;
-    inFlight_ = 0;
-    if (!r.response().ok()) {
-      log::error("analytics: the collector did not take {} events ({}); they stay queued", sent,
-                 r.response().error.empty() ? "status " + std::to_string(r.response().status) : r.response().error);
-      nextSendAt_ = engine_.unscaledTime() + interval_;
+  answerAt_ = engine_.unscaledTime() + kAnswerSeconds;
+  answer_ = std::make_shared<Answer>();
+  HttpOptions options;
+  options.maxBytes = kMaxAnswerBytes;
+  options.cutOffIsError = false;  // a 2xx with a huge body is still delivery
+  request_ = http_->post(
+      collector_, std::move(body), "application/json",
+      [answer = answer_](const HttpRequest& r) {
+        answer->response = r.response();
+        answer->done = true;
+      },
+      options);
+}
+
+double AnalyticsClient::jitter() { return 0.5 + 0.5 * std::uniform_real_distribution<double>(0.0, 1.0)(jitterRng_); }
+
+void AnalyticsClient::takeAnswer() {
+  const HttpResponse r = answer_->response;
+  const size_t n = inFlight_;
+  inFlight_ = 0;
+  answer_.reset();
+  request_.reset();
+  const double now = engine_.unscaledTime();
+  const bool answered = r.error.empty() && r.status >= 100;
+  if (answered && r.status >= 200 && r.status < 300) {
+    advance(n);
+    failures_ = 0;
+    nextSendAt_ = head_.size() >= batch_ ? now : now + interval_;
+  } else if (answered && r.status >= 400 && r.status < 500 && r.status != 408 && r.status != 429) {
+    // The collector will never take these: kept aside for a person to look at, not re-sent.
+    const fs::path dead = (dir_.empty() ? fs::path(".") : dir_.parent_path()) / "analytics-queue.dead";
+    bool kept = dir_.empty();
+    if (!dir_.empty()) {
+      std::ofstream o(dead, std::ios::app | std::ios::binary);
+      for (size_t i = 0; i < n && i < head_.size(); ++i) o << head_[i] << '\n';
+      o.flush();
+      kept = static_cast<bool>(o);
+    }
+    if (!kept) {
+      log::error(
+          "analytics: the collector refused {} events with status {}, and '{}' cannot be written; they stay "
+          "queued",
+          n, r.status, dead.string());
+      nextSendAt_ = now + maxBackoff_;
       return;
     }
-    // Events added while the batch was on its way sit after it.
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(std::min(sent, queue_.size())));
-    rewriteQueue();
-    nextSendAt_ = queue_.size() >= batch_ ? engine_.unscaledTime() : engine_.unscaledTime() + interval_;
-  });
+    log::error("analytics: the collector refused {} events with status {}; moved to analytics-queue.dead", n, r.status);
+    advance(n);
+    failures_ = 0;
+    nextSendAt_ = head_.size() >= batch_ ? now : now + interval_;
+  } else {
+    ++failures_;
+    const double base = interval_ * std::pow(2.0, std::min(failures_ - 1, 30));
+    const double wait = std::min(maxBackoff_, base) * jitter();
+    std::string why;
+    if (!answered)
+      why = r.failure.empty() ? r.error : r.failure;
+    else if (r.status >= 300 && r.status < 400)
+      why = "status " + std::to_string(r.status) + ", a redirect, not followed";
+    else
+      why = "status " + std::to_string(r.status);
+    log::error("analytics: the collector did not take {} events ({}); they stay queued, next try in {:.1f} s", n, why,
+               wait);
+    nextSendAt_ = now + wait;
+  }
+  if (queuedCount() > maxQueued_) dropOldest();
 }
 
 }  // namespace ys

@@ -81,6 +81,7 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const std
   if (std::string why = checkWebAddress(url, AddressUse::Fetch); !why.empty()) {
     t->request->url_ = url.size() > 200 ? url.substr(0, 200) + "..." : url;
     t->request->response_.error = "refused address '" + t->request->url_ + "': " + why;
+    t->request->response_.failure = "refused address: " + why;
     impl_->refused.push_back(std::move(t));
     return request;
   }
@@ -140,6 +141,9 @@ void HttpClient::poll() {
       else if (msg->data.result != CURLE_OK)
         r.error = std::string(t.errorText[0] ? t.errorText : curl_easy_strerror(msg->data.result)) + " (" +
                   t.request->url_ + ")";
+      if (!r.error.empty())
+        r.failure = t.tooLarge ? "response larger than " + std::to_string(t.maxBytes) + " bytes"
+                               : curl_easy_strerror(msg->data.result);
       curl_multi_remove_handle(impl_->multi, t.easy);
       curl_easy_cleanup(t.easy);
       curl_slist_free_all(t.headers);

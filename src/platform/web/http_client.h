@@ -26,6 +26,7 @@ struct HttpResponse {
   long status = 0;  // the HTTP status; 0 when no response came
   std::string body;
   std::string error;       // empty when the transfer itself worked
+  std::string failure;     // the same in a short text that names no address or time
   bool truncated = false;  // the body was cut off at maxBytes (cutOffIsError false)
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };

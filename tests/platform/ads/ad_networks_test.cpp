@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/ads/primary_ads.h"
@@ -62,6 +63,28 @@ TEST_F(AdNetworks, PrimaryStartsOnAnotherThreadAndHandsOverToTheMainThread) {
   EXPECT_EQ(actionThread, mainThread);
   EXPECT_EQ(actionFrame, 30u) << "the frame whose unscaled time reaches the due time";
   EXPECT_EQ(e->findSystem<PrimaryAdNetwork>()->phase(), PrimaryAdNetwork::Phase::Started);
+}
+
+TEST_F(AdNetworks, APrimaryStartIsOncePerRunUnlessItFailed) {
+  makeEngine();
+  std::atomic<int> started{0};
+  for (int i = 0; i < 3; ++i) PrimaryAds::initialize([&](InitializationStatus) { ++started; });
+  runSeconds(*e, 0.6);
+  PrimaryAds::initialize([&](InitializationStatus) { ++started; });
+  runSeconds(*e, 0.6);
+  EXPECT_EQ(started.load(), 1);
+  EXPECT_EQ(calls("primary"), (std::vector<std::string>(4, "initialize"))) << "every call is still seen";
+
+  RunOptions::set("ads.primary.init-fail", "1");
+  e.reset();
+  makeEngine();
+  std::atomic<int> failed{0};
+  PrimaryAds::initialize([&](InitializationStatus s) { failed += !s.started; });
+  runSeconds(*e, 0.6);
+  EXPECT_EQ(e->findSystem<PrimaryAdNetwork>()->phase(), PrimaryAdNetwork::Phase::Failed);
+  PrimaryAds::initialize([&](InitializationStatus s) { failed += !s.started; });
+  runSeconds(*e, 0.6);
+  EXPECT_EQ(failed.load(), 2) << "a failed start may be tried again";
 }
 
 TEST_F(AdNetworks, LoadOutcomesAfterTheLatency) {

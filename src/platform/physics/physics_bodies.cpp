@@ -127,6 +127,7 @@ void PhysicsWorld::Impl::applyMass(BodyRec& b, const btCollisionShape* shape) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
   b.mass = rb.mass;
+  if (b.kinematic != rb.isKinematic) kinematicsDirty = true;
   b.kinematic = rb.isKinematic;
   b.freeze = rb.freezeRotation;
   if (rb.isKinematic) {
@@ -182,6 +183,11 @@ void PhysicsWorld::Impl::applyFlags(BodyRec& b, glm::vec3 g) {
     body.activate(true);
   }
   if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) applyDamping(b);
+}
+
+void PhysicsWorld::Impl::unlist(BodyRec& b) {
+  for (auto* list : {&moved, &kinematics, &poked, &visit})
+    list->erase(std::remove(list->begin(), list->end(), &b), list->end());
 }
 
 void PhysicsWorld::Impl::addToWorld(BodyRec& b) {
@@ -367,11 +373,33 @@ void PhysicsWorld::syncBodies(double dt) {
   Impl& m = *impl_;
   for (auto& j : m.joints)
     if (!j->c) m.makeJoint(*j);
+  if (m.kinematicsDirty) {
+    m.kinematics.clear();
+    for (auto& b : m.bodies)
+      if (b->kinematic) m.kinematics.push_back(b.get());
+    m.kinematicsDirty = false;
+  }
+  // This tick looks at the bodies that moved in the last one, the kinematic ones, those changed
+  // through the component, and a slice of the rest (sleepers the game may have moved), in the
+  // order they were added.
+  std::vector<BodyRec*>& visit = m.visit;
+  visit.clear();
+  const uint64_t tick = ticks_ + 1;
+  auto take = [&](BodyRec* b) {
+    if (b->visited == tick) return;
+    b->visited = tick;
+    visit.push_back(b);
+  };
+  for (BodyRec* b : m.moved) take(b);
+  for (BodyRec* b : m.kinematics) take(b);
+  for (BodyRec* b : m.poked) take(b);
+  m.poked.clear();
   auto [from, to] = slice(m.bodies.size());
-  for (size_t i = 0; i < m.bodies.size(); ++i) {
-    BodyRec& b = *m.bodies[i];
+  for (size_t i = from; i < to; ++i) take(m.bodies[i].get());
+  std::sort(visit.begin(), visit.end(), [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+  for (BodyRec* rec : visit) {
+    BodyRec& b = *rec;
     btRigidBody& body = *b.body;
-    if (!b.poked && !b.kinematic && (i < from || i >= to) && !body.isActive()) continue;
     b.poked = false;
     Rigidbody& rb = *b.rb;
     m.applyFlags(b, gravity_);
@@ -427,12 +455,18 @@ void PhysicsWorld::syncBodies(double dt) {
     b.impulse = b.force = glm::vec3(0.0f);
     b.carriedImpulse = b.carriedTorque = glm::vec3(0.0f);
   }
+  // Bullet lists anew what it moves in this tick's step.
+  for (BodyRec* b : m.moved) b->moved = false;
+  m.moved.clear();
 }
 
 void PhysicsWorld::writeBack() {
-  for (auto& up : impl_->bodies) {
-    BodyRec& b = *up;
-    if (b.kinematic || !b.body->isActive()) continue;
+  // Only what Bullet moved, in the order the bodies were added.
+  std::vector<BodyRec*>& moved = impl_->moved;
+  std::sort(moved.begin(), moved.end(), [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+  for (BodyRec* rec : moved) {
+    BodyRec& b = *rec;
+    if (b.kinematic || !b.inWorld) continue;
     const btTransform& w = b.body->getWorldTransform();
     Transform& t = b.rb->transform();
     if (!t.parent()) {

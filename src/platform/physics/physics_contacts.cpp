@@ -50,8 +50,14 @@ void PhysicsWorld::collectContacts() {
     const btCollisionObject* o1 = man->getBody1();
     // Bullet did not touch a manifold between two sleepers: their pairs carry over below.
     if (!o0->isActive() && !o1->isActive()) continue;
-    if (BodyRec* part = ridingPart(o0); part && !o1->isStaticOrKinematicObject()) carryPush(*man, *part, true);
-    if (BodyRec* part = ridingPart(o1); part && !o0->isStaticOrKinematicObject()) carryPush(*man, *part, false);
+    if (BodyRec* part = ridingPart(o0); part && !o1->isStaticOrKinematicObject()) {
+      carryPush(*man, *part, true);
+      m.poke(*part->root);
+    }
+    if (BodyRec* part = ridingPart(o1); part && !o0->isStaticOrKinematicObject()) {
+      carryPush(*man, *part, false);
+      m.poke(*part->root);
+    }
     // One hit per pair of colliders: the deepest point, and the impulses of all of them.
     Impl::Hit cur{};
     bool have = false;

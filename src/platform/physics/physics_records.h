@@ -50,6 +50,15 @@ struct ColliderRec {
   std::vector<btRigidBody*> ignoring;  // a trigger's own vehicle, which it never reports
 };
 
+// Tells the world which bodies Bullet moved in a step: it calls setWorldTransform for the
+// bodies that are awake, and for no other.
+struct BodyMotion : btMotionState {
+  BodyRec* rec = nullptr;
+  std::vector<BodyRec*>* moved = nullptr;
+  void getWorldTransform(btTransform& t) const override;
+  void setWorldTransform(const btTransform&) override;
+};
+
 struct BodyRec {
   Rigidbody* rb = nullptr;
   uint32_t id = 0;
@@ -67,8 +76,11 @@ struct BodyRec {
   float drag = -1, angularDrag = -1;
   glm::vec3 lastPos{NAN};
   glm::quat lastRot{1, 0, 0, 0};
-  uint64_t lastStamp = 0;       // the transform's change stamp when lastPos was taken
-  bool poked = true;            // changed through the component: looked at in the next tick
+  uint64_t lastStamp = 0;  // the transform's change stamp when lastPos was taken
+  bool poked = false;      // changed through the component: looked at in the next tick
+  bool moved = false;      // on the list of bodies Bullet moved in the last step
+  uint64_t visited = 0;    // the tick the pose sync last looked at it
+  BodyMotion motion;
   bool vehicle = false;         // a vehicle's chassis
   bool ignoreVehicles = false;  // as added to the world
   // What loads pressed on the kinematic parts riding on this body in the last tick, handed on
@@ -79,6 +91,13 @@ struct BodyRec {
   bool hasVelocity = false, hasAngular = false;
   glm::vec3 velocity{0.0f}, angular{0.0f};
 };
+
+inline void BodyMotion::getWorldTransform(btTransform& t) const { t = rec->body->getWorldTransform(); }
+inline void BodyMotion::setWorldTransform(const btTransform&) {
+  if (rec->moved) return;
+  rec->moved = true;
+  moved->push_back(rec);
+}
 
 struct JointRec {
   Joint* j = nullptr;
@@ -206,6 +225,11 @@ struct PhysicsWorld::Impl {
   std::vector<ParticleSystem*> particles;
   std::vector<PhysicsStepListener*> listeners;
   std::vector<PairState> pairs;  // touching last tick, sorted by key
+  // The bodies a tick looks at, so that its cost follows what moves, not what sleeps: those
+  // Bullet moved in the last step (in the order they were added), kinematic ones, those
+  // changed through the component since; plus a slice of the rest.
+  std::vector<BodyRec*> moved, kinematics, poked, visit;
+  bool kinematicsDirty = true;
   bool dirty = false, linksDirty = false, suppressExits = false;
   // What the scan at each tick looks at, side by side so that the loads do not wait on each
   // other; rebuilt when colliders come or go.
@@ -256,6 +280,14 @@ struct PhysicsWorld::Impl {
   // The component's switches and mass, where they differ from what Bullet has.
   void applyFlags(BodyRec& b, glm::vec3 g);
   void applyDamping(BodyRec& b);
+  // The body is looked at in the next tick.
+  void poke(BodyRec& b) {
+    if (b.poked) return;
+    b.poked = true;
+    poked.push_back(&b);
+  }
+  // Forgets a body leaving the world's lists.
+  void unlist(BodyRec& b);
   // Adds the body with the groups its kind and switches ask for.
   void addToWorld(BodyRec& b);
   void rebuild(BodyRec& b, glm::vec3 g);

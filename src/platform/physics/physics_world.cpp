@@ -152,7 +152,11 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   r->body = std::make_unique<btRigidBody>(info);
   r->body->setUserIndex(kBodyObject);
   r->body->setUserPointer(r.get());
+  r->motion.rec = r.get();
+  r->motion.moved = &m.moved;
+  r->body->setMotionState(&r->motion);
   rb.rec_ = r.get();
+  m.poke(*r);
   m.bodies.push_back(std::move(r));
   // Colliders on it and below it now move with it.
   for (auto* c : rb.gameObject().getComponentsInChildren<Collider>(true))
@@ -167,6 +171,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   for (auto& j : m.joints)
     if (j->a == r || j->b == r) m.dropJoint(*j);
   m.takeOutOfWorld(*r);
+  m.unlist(*r);
   for (ColliderRec* c : r->members) {
     c->body = nullptr;
     c->obj = nullptr;
@@ -255,6 +260,9 @@ void PhysicsWorld::fixedStep(double dt) {
 
 void PhysicsWorld::stepBulletOnly(double dt) {
   impl_->world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+  // Bullet says what it moved as it would in a tick; that bookkeeping is left out here.
+  for (BodyRec* b : impl_->moved) b->moved = false;
+  impl_->moved.clear();
 }
 
 // Queries.

@@ -29,9 +29,15 @@ Rigidbody::~Rigidbody() {
     if (auto* w = worldOf(*this)) w->removeBody(*this);
 }
 
+namespace {
+void touch(Rigidbody& rb, BodyRec& r) {
+  if (auto* w = worldOf(rb)) w->impl().poke(r);
+}
+}  // namespace
+
 void Rigidbody::poke() {
   if (!rec_) return;
-  rec_->poked = true;
+  touch(*this, *rec_);
   // Switched at once, so that a body made kinematic stops dead even while the game is paused
   // (no ticks run then).
   if (rec_->inWorld)
@@ -40,12 +46,12 @@ void Rigidbody::poke() {
 void Rigidbody::addImpulse(glm::vec3 impulse) {
   if (!rec_) return;
   rec_->impulse += impulse;
-  rec_->poked = true;
+  touch(*this, *rec_);
 }
 void Rigidbody::addForce(glm::vec3 force) {
   if (!rec_) return;
   rec_->force += force;
-  rec_->poked = true;
+  touch(*this, *rec_);
 }
 glm::vec3 Rigidbody::velocity() const {
   if (!rec_) return glm::vec3(0.0f);
@@ -56,7 +62,7 @@ void Rigidbody::setVelocity(glm::vec3 v) {
   if (!rec_) return;
   rec_->velocity = v;
   rec_->hasVelocity = true;
-  rec_->poked = true;
+  touch(*this, *rec_);
 }
 glm::vec3 Rigidbody::angularVelocity() const {
   if (!rec_) return glm::vec3(0.0f);
@@ -67,13 +73,13 @@ void Rigidbody::setAngularVelocity(glm::vec3 w) {
   if (!rec_) return;
   rec_->angular = w;
   rec_->hasAngular = true;
-  rec_->poked = true;
+  touch(*this, *rec_);
 }
 bool Rigidbody::isSleeping() const { return rec_ && rec_->inWorld && !rec_->body->isActive(); }
 void Rigidbody::wakeUp() {
   if (!rec_) return;
   rec_->body->activate(true);
-  rec_->poked = true;
+  touch(*this, *rec_);
 }
 
 }  // namespace ys

@@ -77,7 +77,8 @@ void ForkCarriage::onLateUpdate() {
 
 void ForkCarriage::beforePhysicsTick(double dt) {
   carried_ = 0.0f;
-  Rigidbody* rb = getComponent<Rigidbody>();
+  if (!body_) body_ = Ref<Rigidbody>(getComponent<Rigidbody>());
+  Rigidbody* rb = body_.get();
   btRigidBody* self = rb ? bullet::body(*rb) : nullptr;
   if (!self || !isActiveAndEnabled() || dt <= 0) return;
   btDispatcher& d = *bullet::world(engine().system<PhysicsWorld>()).getDispatcher();

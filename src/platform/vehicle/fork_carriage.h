@@ -17,6 +17,8 @@
 
 namespace ys {
 
+class Rigidbody;
+
 class ForkCarriage : public Component, public PhysicsStepListener {
  public:
   float capacity = 1000.0f;  // kg
@@ -39,6 +41,7 @@ class ForkCarriage : public Component, public PhysicsStepListener {
   void afterPhysicsTick(double) override {}
 
  private:
+  Ref<Rigidbody> body_;
   float carried_ = 0.0f;
   std::vector<const void*> held_;
   float rate_ = 0.0f;  // units per frame

@@ -232,7 +232,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     std::cerr << "no display found; running headless\n";
     wantWindow = false;
   }
-  if (!wantWindow && !seconds && !frames && actions.empty()) {
+  const bool endsItself = hooks.endsRunItself && hooks.endsRunItself();
+  if (!wantWindow && !seconds && !frames && actions.empty() && !endsItself) {
     seconds = 30.0;
     std::cerr << "headless run without --seconds or --frames: running 30 s\n";
   }

@@ -18,6 +18,9 @@ class Engine;
 struct GameHooks {
   std::function<void(CLI::App&)> addOptions;
   std::function<void(Engine&)> beforeFirstScene;
+  // True when the game ends the run by itself (the autopilot): a headless run without
+  // --seconds or --frames then has no 30 s limit.
+  std::function<bool()> endsRunItself;
 };
 
 // Runs the application; returns the process exit code (0 normal, 1 refused scenes or a

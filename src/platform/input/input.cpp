@@ -98,7 +98,13 @@ float control(std::string_view name) {
 
 void setControl(std::string_view name, float value) {
   ensureSystem();
-  s().controls[std::string(name)] = value;
+  float& held = s().controls[std::string(name)];
+  if (held == value) return;
+  held = value;
+  // A control that changes is what a player did: a finger on a widget, the script's `hold` and
+  // the autopilot all show the same way.
+  if (Engine::hasCurrent() && Engine::current().transcript().active())
+    Engine::current().transcript().record("control", {{"control", std::string(name)}, {"value", value}});
 }
 
 float getAxis(std::string_view name) {

@@ -1,0 +1,64 @@
+#pragma once
+// The autopilot: plays the loaded level with the player's own controls only. Every frame, in
+// the input phase, it reads the pose and speed of the vehicle the player drives, the zone the
+// target arrow points at and the level's authored route (AutopilotStep children of the
+// level's `route` object), and holds gas, brake, steer, handbrake and the lift as a finger
+// would; it taps the objective box's OK when the box is up. It never moves an object or writes
+// game state: what it does reaches the game as input, and the transcript shows it as the
+// same control records a person's input gives.
+//
+// When the level has completed or failed it lets go of everything, writes one log line with
+// the outcome and the time left, and ends the run `quitAfter` seconds later.
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace ys {
+
+class GamePlayManager;
+class AutopilotStep;
+class VehicleController;
+
+class Autopilot : public EngineSystem {
+ public:
+  explicit Autopilot(Engine& engine) : engine_(engine) {}
+  void input() override;
+  void beforeSceneUnload() override;
+
+  float quitAfter = 2.0f;  // negative: keep the run going after the level ends
+
+  enum class Outcome { Playing, Complete, Failed };
+  Outcome outcome() const { return outcome_; }
+  size_t stepIndex() const { return step_; }
+
+ private:
+  struct Controls {
+    float gas = 0, brake = 0, steer = 0, handbrake = 0, lift = 0;
+  };
+  void begin();
+  void runStep(Controls& c);
+  bool drive(Controls& c, glm::vec3 target, float speed, float tolerance, bool reverse, bool stop);
+  bool followLine(Controls& c, const AutopilotStep& s, float speed);
+  bool forks(Controls& c, float height);
+  bool standStill(Controls& c);
+  void nextStep();
+  void apply(const Controls& c);
+  void tapOk();
+  SceneObject* vehicle() const;
+  SceneObject* arrowZone() const;
+
+  Engine& engine_;
+  Ref<GamePlayManager> gpm_;
+  std::vector<Ref<AutopilotStep>> route_;
+  size_t step_ = 0;
+  int level_ = 0;
+  bool stopping_ = false;
+  double stepStart_ = 0, boxSince_ = -1, quitAt_ = -1;
+  Ref<SceneObject> stepVehicle_, stepZone_;
+  std::string stepText_;
+  Controls held_;
+  Outcome outcome_ = Outcome::Playing;
+};
+
+}  // namespace ys

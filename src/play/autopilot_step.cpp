@@ -1,0 +1,17 @@
+#include "play/autopilot_step.h"
+
+#include "platform/core/reflection.h"
+
+namespace ys {
+
+YS_COMPONENT(AutopilotStep, t) {
+  t.field("action", &AutopilotStep::action);
+  t.field("speed", &AutopilotStep::speed);
+  t.field("tolerance", &AutopilotStep::tolerance);
+  t.field("height", &AutopilotStep::height);
+  t.field("seconds", &AutopilotStep::seconds);
+  t.field("until", &AutopilotStep::until);
+  t.field("stop", &AutopilotStep::stop);
+}
+
+}  // namespace ys

@@ -1,13 +1,14 @@
 // The autopilot on a small route of the test's own, laid into level 1 of the real GamePlay
 // scene: it taps the objective box away, drives the real forklift through real physics along
 // its waypoints and into the zone the arrow points at.
+#include "play/autopilot.h"
+
 #include <gtest/gtest.h>
 
 #include "missions/destination_point.h"
 #include "platform/core/scene_file.h"
 #include "platform/physics/box_collider.h"
 #include "platform/store/settings_store.h"
-#include "play/autopilot.h"
 #include "play/autopilot_step.h"
 #include "play/game_play_manager.h"
 #include "state/game_constants.h"
@@ -21,8 +22,7 @@ class AutopilotRun : public ::testing::Test {
   void SetUp() override {
     SettingsStore::setCurrent(&store);
     e.transcript().keepInMemory(true);
-    for (bool* f : {&GameConstants::firstObjectiveCleared, &GameConstants::secondObjectiveCleared})
-      *f = false;
+    for (bool* f : {&GameConstants::firstObjectiveCleared, &GameConstants::secondObjectiveCleared}) *f = false;
     GameConstants::activeLevel = 1;
     e.activateScene(parseSceneFile(e.scenePath("GamePlay"), e.contentDir()));
     root = e.find("level1");

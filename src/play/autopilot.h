@@ -22,6 +22,9 @@ class VehicleController;
 
 class Autopilot : public EngineSystem {
  public:
+  // After every platform system: what it holds and taps this frame reaches the game in the
+  // next, as a person's input arriving between two frames does.
+  static constexpr SystemPlace kPlace = SystemPlace::Game;
   explicit Autopilot(Engine& engine) : engine_(engine) {}
   void input() override;
   void beforeSceneUnload() override;

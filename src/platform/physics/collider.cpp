@@ -4,10 +4,8 @@
 
 namespace ys {
 
-void Collider::onEnable() { engine().system<PhysicsWorld>().addCollider(*this); }
-void Collider::onDisable() {
-  if (auto* w = worldOf(*this)) w->removeCollider(*this);
-}
+void Collider::onEnable() { enlist<PhysicsWorld>(*this); }
+void Collider::onDisable() { delist<PhysicsWorld>(*this); }
 Collider::~Collider() {
   if (rec_)
     if (auto* w = worldOf(*this)) w->removeCollider(*this, false);

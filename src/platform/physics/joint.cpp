@@ -4,13 +4,10 @@
 
 namespace ys {
 
-void Joint::onEnable() { engine().system<PhysicsWorld>().addJoint(*this); }
-void Joint::onDisable() {
-  if (auto* w = worldOf(*this)) w->removeJoint(*this);
-}
+void Joint::onEnable() { enlist<PhysicsWorld>(*this); }
+void Joint::onDisable() { delist<PhysicsWorld>(*this); }
 Joint::~Joint() {
-  if (rec_)
-    if (auto* w = worldOf(*this)) w->removeJoint(*this);
+  if (rec_) delist<PhysicsWorld>(*this);
 }
 
 }  // namespace ys

@@ -29,7 +29,7 @@ void PhysicsWorld::stepParticles(double dt) {
     }
   };
   glm::vec3 g = gravity_;
-  std::vector<ParticleSystem*> systems = m.particles;
+  std::vector<ParticleSystem*> systems = m.particles.items();
   for (ParticleSystem* ps : systems) {
     if (!ps->isActiveAndEnabled()) continue;
     const Transform& t = ps->transform();
@@ -101,14 +101,11 @@ YS_COMPONENT(ParticleSystem, t) {
   t.op("clear", &ParticleSystem::clear);
 }
 
-void ParticleSystem::onEnable() { engine().system<PhysicsWorld>().addParticles(*this); }
+void ParticleSystem::onEnable() { enlist<PhysicsWorld>(*this); }
 void ParticleSystem::onDisable() {
-  if (auto* w = worldOf(*this)) w->removeParticles(*this);
+  delist<PhysicsWorld>(*this);
   particles_.clear();
 }
-ParticleSystem::~ParticleSystem() {
-  if (registered_)
-    if (auto* w = worldOf(*this)) w->removeParticles(*this);
-}
+ParticleSystem::~ParticleSystem() { delist<PhysicsWorld>(*this); }
 
 }  // namespace ys

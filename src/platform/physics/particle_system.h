@@ -4,6 +4,7 @@
 // `lifetime` seconds. A particle that meets a collider (triggers only with `hitTriggers`) dies,
 // and every component of the emitter's object hears onParticleCollision with the object hit.
 // The emitter's own vehicle (its topmost body and everything on it) is never hit.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -42,13 +43,14 @@ class ParticleSystem : public Component {
   const std::vector<Particle>& particles() const { return particles_; }
   int hitCount() const { return hits_; }
 
+  int32_t physicsSlot = -1;  // its place in the physics world's list
+
  private:
   friend class PhysicsWorld;
   std::vector<Particle> particles_;
   float toEmit_ = 0.0f;
   int burst_ = 0;
   int hits_ = 0;
-  bool registered_ = false;
 };
 
 }  // namespace ys

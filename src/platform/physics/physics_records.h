@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/component_list.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/particle_system.h"
@@ -222,7 +223,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderRec>> colliders;  // in the order they were added
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<JointRec>> joints;
-  std::vector<ParticleSystem*> particles;
+  ComponentList<ParticleSystem> particles{&ParticleSystem::physicsSlot, ListRemoval::Ordered};
   std::vector<PhysicsStepListener*> listeners;
   std::vector<PairState> pairs;  // touching last tick, sorted by key
   // The bodies a tick looks at, so that its cost follows what moves, not what sleeps: those

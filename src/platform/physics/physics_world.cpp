@@ -64,7 +64,7 @@ PhysicsWorld::~PhysicsWorld() {
     m.takeOutOfWorld(*b);
     b->rb->rec_ = nullptr;
   }
-  for (auto* p : m.particles) p->registered_ = false;
+  m.particles.clear();
 }
 
 physics_detail::BodyRec* PhysicsWorld::bodyRecOf(const Rigidbody& rb) { return rb.rec_; }
@@ -83,7 +83,7 @@ void PhysicsWorld::beforeSceneUnload() { impl_->suppressExits = true; }
 
 // Registration.
 
-void PhysicsWorld::addCollider(Collider& c) {
+void PhysicsWorld::add(Collider& c) {
   if (c.rec_) return;
   Impl& m = *impl_;
   m.suppressExits = false;
@@ -142,7 +142,7 @@ void PhysicsWorld::refreshCollider(Collider& c) {
   impl_->dirty = true;
 }
 
-void PhysicsWorld::addBody(Rigidbody& rb) {
+void PhysicsWorld::add(Rigidbody& rb) {
   if (rb.rec_) return;
   Impl& m = *impl_;
   auto r = std::make_unique<BodyRec>();
@@ -164,7 +164,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   m.dirty = m.linksDirty = true;
 }
 
-void PhysicsWorld::removeBody(Rigidbody& rb) {
+void PhysicsWorld::remove(Rigidbody& rb) {
   BodyRec* r = rb.rec_;
   if (!r) return;
   Impl& m = *impl_;
@@ -201,7 +201,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   m.dirty = m.linksDirty = true;
 }
 
-void PhysicsWorld::addJoint(Joint& j) {
+void PhysicsWorld::add(Joint& j) {
   if (j.rec_) return;
   auto r = std::make_unique<JointRec>();
   r->j = &j;
@@ -209,7 +209,7 @@ void PhysicsWorld::addJoint(Joint& j) {
   impl_->joints.push_back(std::move(r));
 }
 
-void PhysicsWorld::removeJoint(Joint& j) {
+void PhysicsWorld::remove(Joint& j) {
   JointRec* r = j.rec_;
   if (!r) return;
   impl_->dropJoint(*r);
@@ -218,18 +218,9 @@ void PhysicsWorld::removeJoint(Joint& j) {
   v.erase(std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == r; }));
 }
 
-void PhysicsWorld::addParticles(ParticleSystem& p) {
-  if (p.registered_) return;
-  p.registered_ = true;
-  impl_->particles.push_back(&p);
-}
+void PhysicsWorld::add(ParticleSystem& p) { impl_->particles.add(p); }
 
-void PhysicsWorld::removeParticles(ParticleSystem& p) {
-  if (!p.registered_) return;
-  p.registered_ = false;
-  auto& v = impl_->particles;
-  v.erase(std::remove(v.begin(), v.end(), &p), v.end());
-}
+void PhysicsWorld::remove(ParticleSystem& p) { impl_->particles.remove(p); }
 
 void PhysicsWorld::addStepListener(PhysicsStepListener* l) {
   auto& v = impl_->listeners;

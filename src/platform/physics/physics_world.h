@@ -95,17 +95,18 @@ class PhysicsWorld : public EngineSystem {
   void addStepListener(PhysicsStepListener* l);
   void removeStepListener(PhysicsStepListener* l);
 
-  // Used by the components themselves.
-  void addCollider(Collider& c);
+  // The components' registration (enlist and delist in engine.h).
+  void add(Collider& c);
+  void remove(Collider& c) { removeCollider(c, true); }
   // Without `notify` (the engine tearing down) nobody hears the exits.
-  void removeCollider(Collider& c, bool notify = true);
+  void removeCollider(Collider& c, bool notify);
   void refreshCollider(Collider& c);
-  void addBody(Rigidbody& b);
-  void removeBody(Rigidbody& b);
-  void addJoint(Joint& j);
-  void removeJoint(Joint& j);
-  void addParticles(ParticleSystem& p);
-  void removeParticles(ParticleSystem& p);
+  void add(Rigidbody& b);
+  void remove(Rigidbody& b);
+  void add(Joint& j);
+  void remove(Joint& j);
+  void add(ParticleSystem& p);
+  void remove(ParticleSystem& p);
 
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -20,13 +20,10 @@ YS_COMPONENT(Rigidbody, t) {
   t.op("wakeUp", &Rigidbody::wakeUp);
 }
 
-void Rigidbody::onEnable() { engine().system<PhysicsWorld>().addBody(*this); }
-void Rigidbody::onDisable() {
-  if (auto* w = worldOf(*this)) w->removeBody(*this);
-}
+void Rigidbody::onEnable() { enlist<PhysicsWorld>(*this); }
+void Rigidbody::onDisable() { delist<PhysicsWorld>(*this); }
 Rigidbody::~Rigidbody() {
-  if (rec_)
-    if (auto* w = worldOf(*this)) w->removeBody(*this);
+  if (rec_) delist<PhysicsWorld>(*this);
 }
 
 namespace {

@@ -19,13 +19,12 @@ void OnScreenInput::setModeSource(std::function<int()> source) { modeSource() = 
 
 int OnScreenInput::mode() { return modeSource() ? modeSource()() : 1; }
 
-void OnScreenInput::add(VehicleController& v) {
-  if (std::find(vehicles_.begin(), vehicles_.end(), &v) == vehicles_.end()) vehicles_.push_back(&v);
-}
+OnScreenInput::OnScreenInput(Engine& engine)
+    : engine_(engine), vehicles_(&VehicleController::inputSlot, ListRemoval::Ordered) {}
 
-void OnScreenInput::remove(VehicleController& v) {
-  vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), &v), vehicles_.end());
-}
+void OnScreenInput::add(VehicleController& v) { vehicles_.add(v); }
+
+void OnScreenInput::remove(VehicleController& v) { vehicles_.remove(v); }
 
 void OnScreenInput::input() {
   if (vehicles_.empty()) return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/component_list.h"
 #include "platform/core/engine.h"
 
 namespace ys {
@@ -19,7 +20,7 @@ class VehicleSettings;
 class OnScreenInput : public EngineSystem {
  public:
   static constexpr SystemPlace kPlace = SystemPlace::OnScreenInput;
-  explicit OnScreenInput(Engine& engine) : engine_(engine) {}
+  explicit OnScreenInput(Engine& engine);
   void input() override;
 
   // Where the play mode is read from (the game's activeMode); mode 1 when never set.
@@ -31,7 +32,7 @@ class OnScreenInput : public EngineSystem {
 
  private:
   Engine& engine_;
-  std::vector<VehicleController*> vehicles_;
+  ComponentList<VehicleController> vehicles_;
   Ref<VehicleSettings> settings_;
 };
 

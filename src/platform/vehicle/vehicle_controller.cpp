@@ -96,17 +96,20 @@ YS_COMPONENT(VehicleController, t) {
 
 VehicleController::VehicleController() = default;
 
-VehicleController::~VehicleController() { teardown(); }
+VehicleController::~VehicleController() {
+  teardown();
+  delist<OnScreenInput>(*this);
+}
 
 void VehicleController::onEnable() {
   engine().system<PhysicsWorld>().addStepListener(this);
-  engine().system<OnScreenInput>().add(*this);
+  enlist<OnScreenInput>(*this);
 }
 
 void VehicleController::onDisable() {
   teardown();
   if (auto* w = engine().findSystem<PhysicsWorld>()) w->removeStepListener(this);
-  if (auto* i = engine().findSystem<OnScreenInput>()) i->remove(*this);
+  delist<OnScreenInput>(*this);
 }
 
 void VehicleController::setInput(float gas, float brake, float steer, bool handbrake, bool boost) {

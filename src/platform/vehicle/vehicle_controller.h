@@ -48,6 +48,8 @@ class VehicleController : public Component, public PhysicsStepListener {
   float gasInput = 0.0f, brakeInput = 0.0f, steerInput = 0.0f;
   bool handbrakeInput = false, boostInput = false;
 
+  int32_t inputSlot = -1;  // its place in the on-screen input step's list
+
   VehicleController();
   ~VehicleController() override;
   void onEnable() override;

@@ -70,7 +70,7 @@ void Autopilot::begin() {
   if (route_.empty())
     log::error("autopilot: level {} has no route", level_);
   else
-    log::info("autopilot: level {}, {} steps", level_, route_.size());
+    log::info("autopilot: level {}, {} steps, from {}", level_, route_.size(), route_[0]->gameObject().name());
   nextStep();
 }
 
@@ -185,6 +185,8 @@ void Autopilot::runStep(Controls& c) {
   if (done) {
     ++step_;
     nextStep();
+    if (step_ < route_.size() && route_[step_])
+      log::info("autopilot: step {} {} at {:.1f} s", step_ + 1, route_[step_]->gameObject().name(), engine_.time());
   }
 }
 

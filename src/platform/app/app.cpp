@@ -315,7 +315,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       }
       if (script.quitRequested()) break;
       engine.frame(Engine::kFixedDelta);
-      if (!seconds && !frames && script.finished()) break;
+      if (!seconds && !frames && !endsItself && script.finished()) break;
     }
   } else {
 #ifdef YS_HAVE_RENDER

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache clang-format
   libsdl2-dev libepoxy-dev libbullet-dev libglm-dev libsqlite3-dev libcurl4-openssl-dev
   libstb-dev libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev libsimdjson-dev libspdlog-dev libcli11-dev
+  libtinygltf-dev glslang-tools
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang libclang-rt-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
+#include <filesystem>
+#include <fstream>
 #include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/font.h"
 #include "platform/render/mesh.h"
+#include "platform/render/model.h"
 #include "platform/ui/picture.h"
 
 namespace ys {
@@ -20,176 +23,23 @@ namespace {
 
 constexpr int kShadowSize = FrameData::kShadowMapSize;
 
-// The common subset of GLSL 3.30 core and GLSL ES 3.00: the bodies below compile under both.
-const char* kLitVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec4 iColor;
-layout(location = 9) in vec4 iUvTransform;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vLightPos;
-void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPos, 1.0);
-  vNormal = mat3(model) * aNormal;
-  vUv = aUv * iUvTransform.xy + iUvTransform.zw;
-  vColor = aColor * iColor;
-  vLightPos = uLightViewProj * world;
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* kLitFs = R"(
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vLightPos;
-out vec4 fragColor;
-uniform sampler2D uTex;
-uniform sampler2DShadow uShadow;
-uniform int uLightCount;
-uniform vec3 uLightDir[4];
-uniform vec3 uLightColor[4];
-uniform vec3 uAmbient;
-uniform float uShadowStrength;
-uniform int uUseShadow;
-uniform int uUnlit;
-uniform float uShadowTexel;
-float shadowAt(vec4 lp) {
-  vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
-  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  float t = uShadowTexel;
-  float z = p.z - 0.0015;
-  float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), z));
-  s += texture(uShadow, vec3(p.xy + vec2(t, -t), z));
-  s += texture(uShadow, vec3(p.xy + vec2(-t, t), z));
-  s += texture(uShadow, vec3(p.xy + vec2(t, t), z));
-  return s * 0.25;
-}
-void main() {
-  vec4 albedo = texture(uTex, vUv) * vColor;
-  if (uUnlit == 1) {
-    fragColor = albedo;
-    return;
+// Shaders live in content/shaders/ as bodies in the common subset of GLSL 3.30 core and GLSL ES
+// 3.00; the version line and precisions are put in front here (scripts/check_shaders.sh checks
+// them the same way).
+std::string shaderSource(const char* file, std::string& err) {
+  std::filesystem::path dir =
+      (Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR)) / "shaders";
+  std::ifstream in(dir / file);
+  if (!in) {
+    err = "cannot read " + (dir / file).string();
+    return {};
   }
-  vec3 n = normalize(vNormal);
-  vec3 light = uAmbient * (0.8 + 0.2 * n.y);
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uLightCount) break;
-    float d = max(dot(n, -uLightDir[i]), 0.0);
-    float sh = 1.0;
-    if (i == 0 && uUseShadow == 1 && d > 0.0) sh = 1.0 - uShadowStrength * (1.0 - shadowAt(vLightPos));
-    light += uLightColor[i] * d * sh;
-  }
-  fragColor = vec4(albedo.rgb * light, albedo.a);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-)";
 
-const char* kDepthVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-uniform mat4 uLightViewProj;
-void main() {
-  gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-}
-)";
-
-const char* kDepthFs = R"(
-void main() {}
-)";
-
-const char* kSkyVs = R"(
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vNdc = p * 2.0 - 1.0;
-  gl_Position = vec4(vNdc, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(
-in vec2 vNdc;
-out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform float uRotation;
-uniform float uExposure;
-uniform float uCloudCover;
-uniform vec3 uSunDir;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
-float fbm(vec2 p) {
-  float v = 0.0, a = 0.5;
-  for (int i = 0; i < 4; ++i) { v += a * noise(p); p *= 2.03; a *= 0.5; }
-  return v;
-}
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec3 dir = normalize(a.xyz / a.w - b.xyz / b.w);
-  vec3 sunDir = -uSunDir;
-  float r = radians(uRotation);
-  float cr = cos(r), sr = sin(r);
-  vec3 rd = vec3(cr * dir.x - sr * dir.z, dir.y, sr * dir.x + cr * dir.z);
-  vec3 zenith = vec3(0.16, 0.36, 0.74), horizon = vec3(0.70, 0.82, 0.93), ground = vec3(0.40, 0.40, 0.38);
-  vec3 c;
-  if (dir.y >= 0.0) c = mix(horizon, zenith, pow(dir.y, 0.5));
-  else c = mix(horizon, ground, pow(min(-dir.y * 4.0, 1.0), 0.6));
-  if (dir.y > 0.0) {
-    vec2 uv = rd.xz / (rd.y + 0.12) * 1.5;
-    float cl = smoothstep(1.0 - uCloudCover, 1.0 - uCloudCover + 0.35, fbm(uv));
-    c = mix(c, vec3(0.97), cl * smoothstep(0.0, 0.15, dir.y) * 0.85);
-  }
-  float sd = max(dot(dir, sunDir), 0.0);
-  c += vec3(1.0, 0.92, 0.75) * (pow(sd, 900.0) * 3.0 + pow(sd, 12.0) * 0.2);
-  fragColor = vec4(c * uExposure, 1.0);
-}
-)";
-
-const char* kUiVs = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* kUiFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-uniform sampler2D uTex;
-uniform int uAlphaOnly;
-void main() {
-  vec4 t = texture(uTex, vUv);
-  if (uAlphaOnly == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-  fragColor = t * vColor;
-}
-)";
-
-GLuint compile(GLenum type, const char* body, bool es, std::string& err) {
+GLuint compile(GLenum type, const char* file, bool es, std::string& err) {
+  std::string body = shaderSource(file, err);
+  if (body.empty()) return 0;
   std::string src =
       es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
   src += body;
@@ -202,7 +52,7 @@ GLuint compile(GLenum type, const char* body, bool es, std::string& err) {
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    err = log;
+    err = std::string(file) + ": " + log;
     glDeleteShader(s);
     return 0;
   }
@@ -257,14 +107,19 @@ class GlRenderer final : public GpuRenderer {
 
   bool init() {
     es_ = !epoxy_is_desktop_gl();
-    if (!link(lit_, "lit", kLitVs, kLitFs, es_) || !link(depth_, "shadow", kDepthVs, kDepthFs, es_) ||
-        !link(sky_, "sky", kSkyVs, kSkyFs, es_) || !link(ui_, "ui", kUiVs, kUiFs, es_))
+    if (!link(lit_, "lit", "lit.vert", "lit.frag", es_) || !link(depth_, "shadow", "depth.vert", "depth.frag", es_) ||
+        !link(sky_, "sky", "sky.vert", "sky.frag", es_) || !link(ui_, "ui", "ui.vert", "ui.frag", es_))
       return false;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(int(maxSamples), 0, 4);
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
     // One white texel stands in for "no texture".
     uint8_t white[4] = {255, 255, 255, 255};
     white_ = makeTexture(1, 1, white, GL_RGBA, false);
+    uint8_t flat[4] = {128, 128, 255, 255};
+    flatNormal_ = makeTexture(1, 1, flat, GL_RGBA, false);
     // A round spot with a soft rim for knobs and the joystick.
     std::vector<uint8_t> disc(64 * 64 * 4, 255);
     for (int y = 0; y < 64; ++y)
@@ -328,18 +183,21 @@ class GlRenderer final : public GpuRenderer {
     glDeleteBuffers(3, bufs);
     GLuint vaos[] = {emptyVao_, uiVao_};
     glDeleteVertexArrays(2, vaos);
-    GLuint texs[] = {white_, shadowTex_, colorTex_, disc_};
-    glDeleteTextures(4, texs);
+    GLuint texs[] = {white_, flatNormal_, shadowTex_, colorTex_, disc_};
+    glDeleteTextures(5, texs);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+    GLuint rbs[] = {msColor_, msDepth_};
+    glDeleteRenderbuffers(2, rbs);
     for (GLuint p : {lit_.id, depth_.id, sky_.id, ui_.id})
       if (p) glDeleteProgram(p);
   }
 
   void beginFrame(const FrameData& f) override {
     ensureTarget(f.width, f.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo());
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
@@ -358,10 +216,11 @@ class GlRenderer final : public GpuRenderer {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // our +Z-forward view turns the meshes' winding around
+    auto lin = [](glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); };
     for (const CameraPass& pass : f.passes) {
       bool shadowed = pass.shadows && shadowFbo_ && !f.lights.empty();
       if (shadowed) drawShadowMap(f, pass);
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+      glBindFramebuffer(GL_FRAMEBUFFER, drawFbo());
       glViewport(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
       glScissor(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
       glEnable(GL_SCISSOR_TEST);
@@ -372,36 +231,27 @@ class GlRenderer final : public GpuRenderer {
       } else if (pass.clear != int(CameraClear::Nothing)) {
         glClear(GL_DEPTH_BUFFER_BIT);
       }
-      if (pass.clear == int(CameraClear::Sky)) drawSky(f, pass);
+      bool sky = pass.clear == int(CameraClear::Sky);
 
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
-      glUseProgram(lit_.id);
-      glUniformMatrix4fv(lit_.u("uViewProj"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
-      glUniformMatrix4fv(lit_.u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(pass.lightViewProjection));
-      glUniform3fv(lit_.u("uAmbient"), 1, glm::value_ptr(f.ambient));
-      glm::vec3 dirs[4], cols[4];
-      for (size_t i = 0; i < f.lights.size() && i < 4; ++i) {
-        dirs[i] = f.lights[i].direction;
-        cols[i] = f.lights[i].color;
-      }
-      glUniform1i(lit_.u("uLightCount"), static_cast<GLint>(f.lights.size()));
-      glUniform3fv(lit_.u("uLightDir"), 4, glm::value_ptr(dirs[0]));
-      glUniform3fv(lit_.u("uLightColor"), 4, glm::value_ptr(cols[0]));
-      glUniform1f(lit_.u("uShadowStrength"), f.lights.empty() ? 0.0f : f.lights[0].shadowStrength);
-      glUniform1f(lit_.u("uShadowTexel"), 1.0f / float(kShadowSize));
-      glUniform1i(lit_.u("uTex"), 0);
-      glUniform1i(lit_.u("uShadow"), 1);
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, shadowTex_);
-      glActiveTexture(GL_TEXTURE0);
-      int useShadow = -1, unlit = -1;
+      useLit(f, pass, lin);
+      int useShadow = -1, unlit = -1, hasNormal = -1;
       bool blending = false;
       for (uint32_t i = 0; i < pass.batchCount; ++i) {
         const DrawBatch& b = f.batches[pass.firstBatch + i];
+        if (b.transparent && sky) {
+          // The sky after the opaque geometry, before anything see-through.
+          drawSky(f, pass);
+          sky = false;
+          useLit(f, pass, lin);
+          useShadow = unlit = hasNormal = -1;
+        }
         int wantShadow = shadowed && b.receiveShadows ? 1 : 0;
         if (wantShadow != useShadow) glUniform1i(lit_.u("uUseShadow"), useShadow = wantShadow);
         if (int(b.shader) != unlit) glUniform1i(lit_.u("uUnlit"), unlit = b.shader);
+        int wantNormal = b.normalTexture ? 1 : 0;
+        if (wantNormal != hasNormal) glUniform1i(lit_.u("uHasNormalTex"), hasNormal = wantNormal);
         if (b.transparent != blending) {
           blending = b.transparent;
           if (blending) {
@@ -413,11 +263,19 @@ class GlRenderer final : public GpuRenderer {
             glDepthMask(GL_TRUE);
           }
         }
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, b.normalTexture ? texture(b.normalTexture) : flatNormal_);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, texture(b.metalRoughTexture));
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, texture(b.emissiveTexture));
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture(b.texture));
         drawBatch(b);
       }
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
+      if (sky) drawSky(f, pass);
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
@@ -427,7 +285,7 @@ class GlRenderer final : public GpuRenderer {
 
   void drawUi(const UiDrawList& list, const std::vector<const FontAtlas*>& fonts) override {
     if (list.commands.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo());
     glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -468,6 +326,12 @@ class GlRenderer final : public GpuRenderer {
   }
 
   void endFrame() override {
+    if (msFbo_) {
+      // The samples resolve into the plain target, which screenshots read.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+      glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -500,6 +364,44 @@ class GlRenderer final : public GpuRenderer {
   }
 
  private:
+  template <class Lin>
+  void useLit(const FrameData& f, const CameraPass& pass, Lin lin) {
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.u("uViewProj"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniformMatrix4fv(lit_.u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(pass.lightViewProjection));
+    glUniform1f(lit_.u("uShadowNormalOffset"), pass.shadowTexelWorld * 1.5f);
+    glUniform3fv(lit_.u("uAmbient"), 1, glm::value_ptr(lin(f.ambient) * 2.5f));
+    glm::vec3 skyAmb = lin(glm::mix(f.horizon, f.zenith, 0.5f)), groundAmb = lin(glm::vec3(0.55f, 0.5f, 0.44f));
+    glUniform3fv(lit_.u("uSkyAmbient"), 1, glm::value_ptr(skyAmb));
+    glUniform3fv(lit_.u("uGroundAmbient"), 1, glm::value_ptr(groundAmb));
+    glm::vec3 dirs[4], cols[4];
+    for (size_t i = 0; i < f.lights.size() && i < 4; ++i) {
+      dirs[i] = f.lights[i].direction;
+      cols[i] = lin(f.lights[i].color) * 1.6f;
+    }
+    glUniform1i(lit_.u("uLightCount"), static_cast<GLint>(std::min<size_t>(f.lights.size(), 4)));
+    glUniform3fv(lit_.u("uLightDir"), 4, glm::value_ptr(dirs[0]));
+    glUniform3fv(lit_.u("uLightColor"), 4, glm::value_ptr(cols[0]));
+    glUniform1f(lit_.u("uShadowStrength"), f.lights.empty() ? 0.0f : f.lights[0].shadowStrength);
+    glUniform1f(lit_.u("uShadowTexel"), 1.0f / float(kShadowSize));
+    glUniform3fv(lit_.u("uEye"), 1, glm::value_ptr(pass.eye));
+    glUniform3fv(lit_.u("uFogColor"), 1, glm::value_ptr(f.horizon));
+    glUniform1f(lit_.u("uFogDensity"), f.fogDensity);
+    glUniform1f(lit_.u("uExposure"), f.exposure);
+    glUniform1f(lit_.u("uTime"), f.time);
+    glUniform1i(lit_.u("uTex"), 0);
+    glUniform1i(lit_.u("uShadow"), 1);
+    glUniform1i(lit_.u("uNormalTex"), 2);
+    glUniform1i(lit_.u("uMetalRoughTex"), 3);
+    glUniform1i(lit_.u("uEmissiveTex"), 4);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  // Where the frame is drawn: the multisampled target when there is one.
+  GLuint drawFbo() const { return msFbo_ ? msFbo_ : fbo_; }
+
   void ensureTarget(int w, int h) {
     w = std::max(1, w);
     h = std::max(1, h);
@@ -522,6 +424,27 @@ class GlRenderer final : public GpuRenderer {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       log::error("renderer: the frame target of {}x{} is not complete", w, h);
+    // Edges smoothed by multisampling, where the driver offers it.
+    if (samples_ > 1) {
+      if (!msFbo_) {
+        glGenFramebuffers(1, &msFbo_);
+        glGenRenderbuffers(1, &msColor_);
+        glGenRenderbuffers(1, &msDepth_);
+      }
+      glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+      glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log::error("renderer: no multisampled target; edges stay rough");
+        glDeleteFramebuffers(1, &msFbo_);
+        msFbo_ = 0;
+        samples_ = 0;
+      }
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     drawn_ = false;
   }
@@ -547,7 +470,8 @@ class GlRenderer final : public GpuRenderer {
 
   void drawSky(const FrameData& f, const CameraPass& pass) {
     const Material& m = *f.sky;
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glUseProgram(sky_.id);
@@ -556,10 +480,14 @@ class GlRenderer final : public GpuRenderer {
     glm::mat4 inv = glm::inverse(pass.projection * viewRot);
     glUniformMatrix4fv(sky_.u("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     glUniform1f(sky_.u("uRotation"), m.getFloat("_Rotation", 0.0f));
-    glUniform1f(sky_.u("uExposure"), m.getFloat("_Exposure", 1.0f));
+    glUniform1f(sky_.u("uExposure"), 1.0f);
+    (void)m;
     glUniform1f(sky_.u("uCloudCover"), m.getFloat("_CloudCover", 0.5f));
     glm::vec3 sun = f.lights.empty() ? glm::normalize(glm::vec3(-0.3f, -0.8f, 0.5f)) : f.lights[0].direction;
     glUniform3fv(sky_.u("uSunDir"), 1, glm::value_ptr(sun));
+    glUniform3fv(sky_.u("uZenith"), 1, glm::value_ptr(f.zenith));
+    glUniform3fv(sky_.u("uHorizon"), 1, glm::value_ptr(f.horizon));
+    glUniform1f(sky_.u("uTime"), f.time);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -580,6 +508,10 @@ class GlRenderer final : public GpuRenderer {
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                           reinterpret_cast<void*>(base + offsetof(InstanceData, uvTransform)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, surface)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(uintptr_t(sm.firstIndex) * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.instanceCount));
@@ -609,7 +541,7 @@ class GlRenderer final : public GpuRenderer {
     attr(2, 2, offsetof(MeshVertex, uv));
     attr(3, 4, offsetof(MeshVertex, color));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (GLuint k = 4; k <= 9; ++k) {
+    for (GLuint k = 4; k <= 11; ++k) {
       glEnableVertexAttribArray(k);
       glVertexAttribDivisor(k, 1);
     }
@@ -642,7 +574,8 @@ class GlRenderer final : public GpuRenderer {
     std::filesystem::path file =
         (Engine::hasCurrent() ? Engine::current().contentDir() : std::filesystem::path(YS_CONTENT_DIR)) / name;
     std::string error;
-    auto picture = Picture::load(file, &error);
+    auto picture = Models::embeddedPicture(name);
+    if (!picture) picture = Picture::load(file, &error);
     GLuint t = white_;
     if (!picture)
       log::error("renderer: texture '{}' cannot be read ({}): {}", name, file.string(), error);
@@ -696,7 +629,9 @@ class GlRenderer final : public GpuRenderer {
   std::unordered_map<uint64_t, PictureTexture> pictures_;
   uint64_t frameNumber_ = 0;
   GLuint disc_ = 0;
-  GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0;
+  GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0, flatNormal_ = 0;
+  int samples_ = 0;
+  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   size_t instanceCapacity_ = 0;
   GLuint shadowTex_ = 0, shadowFbo_ = 0;
   GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;

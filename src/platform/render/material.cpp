@@ -40,6 +40,18 @@ Material Material::fromJson(const Json& j) {
         FieldCodec<glm::vec2>::read(m.tiling, value, ctx);
       } else if (key == "offset") {
         FieldCodec<glm::vec2>::read(m.offset, value, ctx);
+      } else if (key == "metallic") {
+        FieldCodec<float>::read(m.metallic, value, ctx);
+      } else if (key == "roughness") {
+        FieldCodec<float>::read(m.roughness, value, ctx);
+      } else if (key == "emissive") {
+        FieldCodec<glm::vec3>::read(m.emissive, value, ctx);
+      } else if (key == "normalTexture") {
+        FieldCodec<AssetRef>::read(m.normalTexture, value, ctx);
+      } else if (key == "metallicRoughnessTexture") {
+        FieldCodec<AssetRef>::read(m.metallicRoughnessTexture, value, ctx);
+      } else if (key == "emissiveTexture") {
+        FieldCodec<AssetRef>::read(m.emissiveTexture, value, ctx);
       } else if (key == "transparent") {
         FieldCodec<bool>::read(m.transparent, value, ctx);
       } else if (key == "shader") {
@@ -60,7 +72,9 @@ Material Material::fromJson(const Json& j) {
           m.setFloat(fk, fv.get<float>());
         }
       } else if (key != "name") {
-        throw FieldError("unknown key (color, texture, tiling, offset, shader, transparent, floats)");
+        throw FieldError(
+            "unknown key (color, texture, tiling, offset, shader, transparent, floats, metallic, roughness, "
+            "emissive, normalTexture, metallicRoughnessTexture, emissiveTexture)");
       }
     } catch (const FieldError& e) {
       throw FieldError("material key '" + key + "': " + e.what());

@@ -6,8 +6,11 @@
 //
 // content/materials/crate.json:
 //   { "color": [0.8, 0.5, 0.2, 1], "texture": "textures/crate.png", "tiling": [4, 4],
-//     "offset": [0, 0], "shader": "lit", "transparent": false, "floats": { "_Glossiness": 0.2 } }
-// shader: "lit" (default), "unlit" or "sky".
+//     "offset": [0, 0], "shader": "lit", "transparent": false, "floats": { "_Glossiness": 0.2 },
+//     "metallic": 0, "roughness": 0.8, "emissive": [0, 0, 0], "normalTexture": null,
+//     "metallicRoughnessTexture": null, "emissiveTexture": null }
+// shader: "lit" (default), "unlit" or "sky". Colours are sRGB; light is worked out in linear
+// space. Metallic and roughness scale the blue and green of the metallic-roughness texture.
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -31,6 +34,13 @@ class Material {
   glm::vec2 offset{0.0f};
   ShaderKind shader = ShaderKind::Lit;
   bool transparent = false;
+  float metallic = 0.0f;
+  float roughness = 0.8f;
+  glm::vec3 emissive{0.0f};  // sRGB, added to the lit colour
+  float normalScale = 1.0f;
+  AssetRef normalTexture;
+  AssetRef metallicRoughnessTexture;
+  AssetRef emissiveTexture;
 
   void setFloat(std::string_view property, float value);
   float getFloat(std::string_view property, float fallback = 0.0f) const;

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <mutex>
 
 namespace ys {
 
@@ -256,9 +257,12 @@ Mesh figure(const Shapes& s) {
 }
 
 struct Library {
+  std::mutex mutex;
   std::vector<std::unique_ptr<Mesh>> meshes;
   std::vector<const Mesh*> view;
   Library() {
+    // Room for every model's meshes: the list never moves while the renderer reads it.
+    view.reserve(Meshes::kMaxMeshes);
     Shapes s;
     auto single = [&](const Part& p, const char* name) {
       MeshBuilder b(1);
@@ -285,8 +289,8 @@ struct Library {
   }
 };
 
-const Library& library() {
-  static const Library lib;  // thread-safe initialisation
+Library& library() {
+  static Library lib;  // thread-safe initialisation
   return lib;
 }
 
@@ -296,7 +300,9 @@ namespace Meshes {
 
 const Mesh* find(std::string_view name) {
   if (name.starts_with("meshes/")) name.remove_prefix(7);
-  for (const Mesh* m : library().view)
+  Library& lib = library();
+  std::lock_guard lock(lib.mutex);
+  for (const Mesh* m : lib.view)
     if (m->name == name) return m;
   return nullptr;
 }
@@ -304,9 +310,22 @@ const Mesh* find(std::string_view name) {
 const std::vector<const Mesh*>& all() { return library().view; }
 
 std::vector<std::string> names() {
+  Library& lib = library();
+  std::lock_guard lock(lib.mutex);
   std::vector<std::string> out;
-  for (const Mesh* m : library().view) out.push_back(m->name);
+  for (const Mesh* m : lib.view)
+    if (m->name.find('#') == std::string::npos) out.push_back(m->name);
   return out;
+}
+
+const Mesh* add(Mesh mesh) {
+  Library& lib = library();
+  std::lock_guard lock(lib.mutex);
+  if (lib.view.size() >= Meshes::kMaxMeshes) return nullptr;
+  mesh.id = static_cast<uint32_t>(lib.meshes.size());
+  lib.meshes.push_back(std::make_unique<Mesh>(std::move(mesh)));
+  lib.view.push_back(lib.meshes.back().get());
+  return lib.view.back();
 }
 
 }  // namespace Meshes

@@ -39,10 +39,15 @@ struct Mesh {
 };
 
 namespace Meshes {
+constexpr size_t kMaxMeshes = 16384;
 // The mesh of that name, or nullptr when there is none. Thread-safe.
 const Mesh* find(std::string_view name);
+// Every mesh by id. Its entries never move; read it on the main thread.
 const std::vector<const Mesh*>& all();
+// Names a scene file may give (a model's own meshes, "models/x.glb#2", are left out).
 std::vector<std::string> names();
+// Adds a mesh (a model's) and gives it the next id; nullptr when the list is full. Thread-safe.
+const Mesh* add(Mesh mesh);
 }  // namespace Meshes
 
 }  // namespace ys

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -8,6 +9,7 @@
 #include "platform/render/gpu_renderer.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model.h"
 #include "platform/render/sky.h"
 #include "platform/render/window.h"
 
@@ -81,9 +83,25 @@ glm::ivec2 Renderer::textureSize(uint32_t index) {
   glm::ivec2& s = textureSizes_[index];
   if (s.x < 0) {
     s = glm::ivec2(0);
-    if (!imageFileSize((engine_.contentDir() / textureNames_[index]).string(), s.x, s.y)) s = glm::ivec2(0);
+    if (auto pic = Models::embeddedPicture(textureNames_[index]))
+      s = {pic->width(), pic->height()};
+    else if (!imageFileSize((engine_.contentDir() / textureNames_[index]).string(), s.x, s.y))
+      s = glm::ivec2(0);
   }
   return s;
+}
+
+uint32_t Renderer::textureSetIndex(const Material& m) {
+  auto idx = [&](const AssetRef& t) -> uint64_t { return t.empty() ? 0 : textureIndex(t.name) & 0xFFFF; };
+  uint64_t key = idx(m.texture) | idx(m.normalTexture) << 16 | idx(m.metallicRoughnessTexture) << 32 |
+                 idx(m.emissiveTexture) << 48;
+  if ((key >> 16) == 0) return static_cast<uint32_t>(key);  // a plain texture is its own set
+  auto it = textureSets_.find(key);
+  if (it != textureSets_.end()) return it->second;
+  // Sets of several textures are numbered from the top down, away from plain texture numbers.
+  auto index = static_cast<uint32_t>(0xFFFF - textureSets_.size());
+  textureSets_.emplace(key, index);
+  return index;
 }
 
 void Renderer::attachWindow(Window& w) {
@@ -128,6 +146,9 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
 
   Sky* sky = activeSky();
   f.sky = sky && sky->skyMaterial ? sky->skyMaterial : defaultSkyMaterial();
+  f.fogDensity = f.sky->getFloat("_FogDensity", 0.0035f);
+  f.exposure = f.sky->getFloat("_Exposure", 1.0f);
+  f.time = static_cast<float>(std::fmod(engine_.unscaledTime(), 3600.0));
 
   // Every renderer's world placement, once per frame whatever the number of cameras.
   objects_.clear();
@@ -153,22 +174,28 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
       const Mesh* mesh = r->meshData();
       const SubMesh& sm = mesh->subMeshes[it.subMesh];
       const Material* mat = r->materialForSlot(it.subMesh);
-      uint32_t tex = 0;
+      uint32_t set = 0;
       uint8_t shader = 0;
       bool transparent = false;
       if (!shadow && mat) {
-        if (!mat->texture.empty()) tex = textureIndex(mat->texture.name);
+        set = textureSetIndex(*mat);
         shader = mat->shader == ShaderKind::Lit ? 0 : 1;
         transparent = mat->transparent;
       }
       uint64_t state =
           shadow ? stateKey(0, 0, mesh->id, it.subMesh, false)
-                 : stateKey(shader, tex, mesh->id, it.subMesh, r->receiveShadows) ^ (transparent ? 1ull << 63 : 0);
+                 : stateKey(shader, set, mesh->id, it.subMesh, r->receiveShadows) ^ (transparent ? 1ull << 63 : 0);
       if (state != last || out.empty()) {
         DrawBatch b;
         b.mesh = mesh->id;
         b.subMesh = it.subMesh;
-        b.texture = tex;
+        if (!shadow && mat) {
+          auto idx = [&](const AssetRef& t) { return t.empty() ? 0u : textureIndex(t.name); };
+          b.texture = idx(mat->texture);
+          b.normalTexture = idx(mat->normalTexture);
+          b.metalRoughTexture = idx(mat->metallicRoughnessTexture);
+          b.emissiveTexture = idx(mat->emissiveTexture);
+        }
         b.shader = shader;
         b.transparent = transparent;
         b.receiveShadows = r->receiveShadows;
@@ -178,7 +205,10 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
       }
       glm::vec4 color = (mat ? mat->color : sm.defaultColor) * r->color;
       glm::vec4 uv = mat ? glm::vec4(mat->tiling, mat->offset) : glm::vec4(1, 1, 0, 0);
-      f.instances.push_back({o.model, color, uv});
+      glm::vec4 surface = mat ? glm::vec4(mat->metallic, mat->roughness, mat->normalScale, mat->getFloat("_Wave"))
+                              : glm::vec4(0.0f, 0.8f, 1.0f, 0.0f);
+      glm::vec4 emissive = mat ? glm::vec4(mat->emissive, 0.0f) : glm::vec4(0.0f);
+      f.instances.push_back({o.model, color, uv, surface, emissive});
       ++out.back().instanceCount;
     }
   };
@@ -217,7 +247,7 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
           key = (1ull << 63) | (uint64_t(bits) << 16) | (mesh->id & 0xFFFF);
         } else {
           uint32_t shader = mat && mat->shader != ShaderKind::Lit ? 1 : 0;
-          uint32_t tex = mat && !mat->texture.empty() ? textureIndex(mat->texture.name) : 0;
+          uint32_t tex = mat ? textureSetIndex(*mat) : 0;
           key = stateKey(shader, tex, mesh->id, s, r->receiveShadows);
         }
         items_.push_back({key, i, s});
@@ -230,21 +260,31 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
     pass.batchCount = static_cast<uint32_t>(f.batches.size()) - pass.firstBatch;
     stats_.instances += static_cast<int>(items_.size());
 
-    // The shadow map covers shadowDistance metres in front of this camera.
+    // The shadow map covers the camera's view out to shadowDistance metres: a sphere around
+    // that slice of the view, so it does not swim as the camera turns, and its texels snapped
+    // so shadows do not crawl as it moves.
     if (shadowLight) {
       pass.shadows = true;
-      float dist = std::max(5.0f, shadowLight->shadowDistance);
+      float dist = std::clamp(shadowLight->shadowDistance, 5.0f, std::max(5.0f, cam->farClipPlane));
+      float nearD = cam->nearClipPlane;
+      float tanY = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+      float aspect = float(pass.viewport.z) / float(std::max(1, pass.viewport.w));
+      float diag = std::sqrt(1.0f + aspect * aspect) * tanY;  // corner spread per metre of depth
+      // The centre along the view that is equally far from the near and the far corners.
+      float zc = std::clamp((dist * dist * (1 + diag * diag) - nearD * nearD * (1 + diag * diag)) / (2 * (dist - nearD)),
+                            nearD, dist);
+      float radius = std::sqrt((dist - zc) * (dist - zc) + dist * dist * diag * diag);
       glm::vec3 dir = f.lights[0].direction;
-      glm::vec3 centre = pass.eye + forward * (dist * 0.45f);
-      // Snap to shadow-map texels so shadows do not crawl when the camera moves.
+      glm::vec3 centre = pass.eye + forward * zc;
       glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
       glm::mat4 lightView = glm::lookAt(glm::vec3(0), dir, up);
       glm::vec3 ls = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-      float half = dist * 0.6f, texel = 2.0f * half / float(FrameData::kShadowMapSize);
+      float half = radius, texel = 2.0f * half / float(FrameData::kShadowMapSize);
       ls.x = std::floor(ls.x / texel) * texel;
       ls.y = std::floor(ls.y / texel) * texel;
-      glm::mat4 proj = glm::ortho(ls.x - half, ls.x + half, ls.y - half, ls.y + half, -ls.z - 200.0f, -ls.z + 200.0f);
+      glm::mat4 proj = glm::ortho(ls.x - half, ls.x + half, ls.y - half, ls.y + half, -ls.z - 150.0f, -ls.z + 150.0f);
       pass.lightViewProjection = proj * lightView;
+      pass.shadowTexelWorld = texel;
 
       Frustum box(pass.lightViewProjection);
       items_.clear();

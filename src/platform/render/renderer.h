@@ -44,11 +44,14 @@ struct InstanceData {
   glm::mat4 model;
   glm::vec4 color;
   glm::vec4 uvTransform;  // texture coordinates * xy + zw
+  glm::vec4 surface;      // metallic, roughness, normal-map strength, wave height (water)
+  glm::vec4 emissive;     // sRGB emission, w unused
 };
 struct DrawBatch {
   uint32_t mesh = 0;
   uint32_t subMesh = 0;
   uint32_t texture = 0;  // 0: none; else Renderer::textureName(texture)
+  uint32_t normalTexture = 0, metalRoughTexture = 0, emissiveTexture = 0;
   uint8_t shader = 0;    // ShaderKind
   bool transparent = false;
   bool receiveShadows = true;
@@ -65,6 +68,7 @@ struct CameraPass {
   uint32_t firstBatch = 0, batchCount = 0;
   bool shadows = false;
   glm::mat4 lightViewProjection{1};
+  float shadowTexelWorld = 0.05f;  // metres a shadow-map texel covers
   uint32_t firstShadowBatch = 0, shadowBatchCount = 0;
 };
 struct LightData {
@@ -80,9 +84,14 @@ struct FrameData {
   std::vector<LightData> lights;        // at most kMaxLights; lights[0] may cast shadows
   glm::vec3 ambient{0.38f, 0.4f, 0.45f};
   std::shared_ptr<Material> sky;
+  // The sky's colours (sRGB); the horizon is also the fog's colour, so far things melt into it.
+  glm::vec3 zenith{0.2f, 0.42f, 0.78f}, horizon{0.74f, 0.83f, 0.92f};
+  float fogDensity = 0.0035f;  // per metre; the sky material's "_FogDensity"
+  float exposure = 1.0f;
+  float time = 0.0f;  // seconds, for water and clouds
   int width = 0, height = 0;
   static constexpr size_t kMaxLights = 4;
-  static constexpr int kShadowMapSize = 1024;  // texels a side
+  static constexpr int kShadowMapSize = 2048;  // texels a side
 };
 
 class Renderer : public EngineSystem {
@@ -114,7 +123,8 @@ class Renderer : public EngineSystem {
   const std::vector<Camera*>& cameras() const { return cameras_.items(); }
   Sky* activeSky() const { return skies_.empty() ? nullptr : skies_[0]; }
 
-  // Textures by asset name ("textures/crate.png"): a small number the batches carry.
+  // Textures by asset name ("textures/crate.png", or a model's own "models/x.glb#0"): a small
+  // number the batches carry.
   uint32_t textureIndex(const std::string& name);
   const std::string& textureName(uint32_t index) const { return textureNames_[index]; }
   // Its size in pixels, read once from the file; 0 x 0 when it cannot be read.
@@ -137,6 +147,9 @@ class Renderer : public EngineSystem {
   std::vector<std::string> textureNames_{""};
   std::unordered_map<std::string, uint32_t> textureIndex_;
   std::vector<glm::ivec2> textureSizes_{glm::ivec2(0)};  // -1: not read yet
+  // The four textures of a material, numbered as one for the batch keys.
+  uint32_t textureSetIndex(const Material& m);
+  std::unordered_map<uint64_t, uint32_t> textureSets_;
 
   // Per-frame scratch, kept between frames.
   struct Object {

@@ -306,13 +306,11 @@ def cars(out):
     for name, paint, hatch in (("carA", "red", False), ("carB", "blue", True)):
         root = g.node(name, None, M)
         body = Mesh()
-        body.push(offset=(0, -0.32, 0))
         car_body(body, paint, hatch=hatch, length=3.8 if hatch else 4.2)
-        body.pop()
         g.node("body", body, M, parent=root)
         for wname, x, z in (("wheelFL", -0.75, 1.3), ("wheelFR", 0.75, 1.3), ("wheelRL", -0.75, -1.3),
                             ("wheelRR", 0.75, -1.3)):
-            g.node(wname, wheel(0.32, 0.2), M, translation=[x, 0, z], parent=root)
+            g.node(wname, wheel(0.32, 0.2), M, translation=[x, 0.32, z], parent=root)
     # Wrecks: a crushed body on a pallet (the load), and a plain wreck for the junk piles.
     for name, on_pallet in (("wreckOnPallet", True), ("wreck", False)):
         m = Mesh()

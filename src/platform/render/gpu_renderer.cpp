@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/type_ptr.hpp>
-#include <string>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
 #include <unordered_map>
 
 #include "platform/core/engine.h"

@@ -1,11 +1,16 @@
 #include "platform/render/mesh.h"
 
 #include <algorithm>
+#include <cctype>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/core/log.h"
+#include "platform/render/model.h"
 
 namespace ys {
 
@@ -294,12 +299,50 @@ Library& library() {
   return lib;
 }
 
+// The composed names and the model pieces that stand for them.
+struct ModelPiece {
+  std::string_view name, model, node;
+};
+constexpr ModelPiece kPieces[] = {
+    {"forklift", "models/forklift.glb", ""},  {"truck", "models/truck.glb", ""},
+    {"pallet", "models/loads.glb", "pallet"}, {"barrel", "models/loads.glb", "barrel"},
+    {"car", "models/cars.glb", "carA"},       {"figure", "models/worker.glb", "worker"},
+};
+
+// A composed name or "models/x.glb#node" as one mesh of the model, made on first use; nullptr
+// when the name is neither or the model cannot be read (the built shapes stand in).
+const Mesh* fromModel(std::string_view name) {
+  std::string model, node, meshName(name);
+  for (const auto& p : kPieces)
+    if (p.name == name) {
+      model = p.model;
+      node = p.node;
+    }
+  if (model.empty()) {
+    size_t hash = name.find(".glb#");
+    if (hash == std::string_view::npos || !name.starts_with("models/")) return nullptr;
+    model = name.substr(0, hash + 4);
+    node = name.substr(hash + 5);
+    if (node.empty() || std::isdigit(static_cast<unsigned char>(node[0]))) return nullptr;
+  }
+  static std::mutex mutex;
+  static std::map<std::string, const Mesh*, std::less<>> made;
+  std::lock_guard lock(mutex);
+  if (auto it = made.find(meshName); it != made.end()) return it->second;
+  std::string error;
+  const Mesh* m = Models::flattened(model, node, meshName, &error);
+  if (!m) log::error("mesh '{}': {}; drawn with simple shapes", meshName, error);
+  made.emplace(meshName, m);
+  return m;
+}
+
 }  // namespace
 
 namespace Meshes {
 
 const Mesh* find(std::string_view name) {
   if (name.starts_with("meshes/")) name.remove_prefix(7);
+  if (const Mesh* m = fromModel(name)) return m;
   Library& lib = library();
   std::lock_guard lock(lib.mutex);
   for (const Mesh* m : lib.view)

@@ -1,17 +1,23 @@
 #pragma once
 // Meshes by name: the primitive shapes ("box", "cylinder", "sphere", "capsule", "plane") and the
-// composed models built from them ("forklift", "truck", "pallet", "barrel", "car", "figure").
+// composed models ("forklift", "truck", "pallet", "barrel", "car", "figure"). The composed ones
+// are the game's models (content/models/*.glb) flattened into one mesh with the models' own
+// materials, or, when a model file cannot be read, simple shapes built here. A model's piece
+// is also found as "models/loads.glb#packages": that node and its children in one mesh.
 // Meshes are built once and live for the whole run; a Mesh pointer never dangles.
 //
 // Sizes: box 1 m cube, sphere 1 m across, cylinder and capsule 2 m tall and 1 m across, plane
 // 10 m square facing +Y; all centred on their origin. Models stand on y = 0 and face +Z.
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ys {
+
+class Material;
 
 struct MeshVertex {
   glm::vec3 position;
@@ -26,6 +32,8 @@ struct SubMesh {
   uint32_t indexCount = 0;
   // Colour used for this slot when the renderer has no material for it (a model's paint).
   glm::vec4 defaultColor{1.0f};
+  // A model's own material for this slot, drawn when the renderer gives none.
+  std::shared_ptr<const Material> defaultMaterial;
 };
 
 struct Mesh {

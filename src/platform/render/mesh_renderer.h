@@ -57,9 +57,12 @@ class MeshRenderer : public Component {
   void setMaterials(MaterialList list) { materials = std::move(list); }
   void setColor(glm::vec4 c) { color = c; }
 
-  // The material the renderer draws slot `slot` with (nullptr: the mesh's own colour).
+  // The material the renderer draws slot `slot` with: its own, else the mesh's (a model's),
+  // else nullptr (the mesh's own colour).
   const Material* materialForSlot(size_t slot) const {
-    return slot < materials.size() ? materials[slot].get() : nullptr;
+    if (slot < materials.size() && materials[slot]) return materials[slot].get();
+    const Mesh* m = mesh.mesh;
+    return m && slot < m->subMeshes.size() ? m->subMeshes[slot].defaultMaterial.get() : nullptr;
   }
 
   int32_t rendererSlot = -1;  // the Renderer's list position

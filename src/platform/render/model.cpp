@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/picture.h"
@@ -63,8 +65,8 @@ struct LoadError : std::runtime_error {
 };
 
 // Keeps the encoded bytes; pictures are decoded by the game's own decoder below.
-bool keepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
-                    const unsigned char* bytes, int size, void*) {
+bool keepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
+                    int size, void*) {
   image->image.assign(bytes, bytes + size);
   image->as_is = true;
   return true;
@@ -106,15 +108,20 @@ std::vector<float> readFloats(const tinygltf::Model& m, int index, int n, const 
       const unsigned char* q = p + size_t(c) * size_t(csize);
       float v = 0.0f;
       switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, q, 4); break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = a.normalized ? float(*q) / 255.0f : float(*q); break;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+          std::memcpy(&v, q, 4);
+          break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+          v = a.normalized ? float(*q) / 255.0f : float(*q);
+          break;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
           uint16_t s;
           std::memcpy(&s, q, 2);
           v = a.normalized ? float(s) / 65535.0f : float(s);
           break;
         }
-        default: throw LoadError(std::string(what) + ": unsupported component type");
+        default:
+          throw LoadError(std::string(what) + ": unsupported component type");
       }
       out[i * size_t(n) + size_t(c)] = v;
     }
@@ -221,7 +228,8 @@ std::shared_ptr<const ModelAsset> build(const tinygltf::Model& m, const std::str
       std::vector<float> p = readFloats(m, pos->second, 3, "positions");
       size_t count = p.size() / 3;
       std::vector<float> n, uv, col;
-      if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end()) n = readFloats(m, it->second, 3, "normals");
+      if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end())
+        n = readFloats(m, it->second, 3, "normals");
       if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end())
         uv = readFloats(m, it->second, 2, "texture coordinates");
       if (auto it = prim.attributes.find("COLOR_0"); it != prim.attributes.end())
@@ -290,7 +298,8 @@ std::shared_ptr<const ModelAsset> build(const tinygltf::Model& m, const std::str
     }
     if (gn.translation.size() == 3) node.translation = {gn.translation[0], gn.translation[1], gn.translation[2]};
     if (gn.rotation.size() == 4)
-      node.rotation = glm::quat(float(gn.rotation[3]), float(gn.rotation[0]), float(gn.rotation[1]), float(gn.rotation[2]));
+      node.rotation =
+          glm::quat(float(gn.rotation[3]), float(gn.rotation[0]), float(gn.rotation[1]), float(gn.rotation[2]));
     if (gn.scale.size() == 3) node.scale = {gn.scale[0], gn.scale[1], gn.scale[2]};
     if (gn.mesh >= 0) {
       if (size_t(gn.mesh) >= meshes.size()) throw LoadError("node '" + node.name + "' names no mesh");
@@ -465,6 +474,90 @@ std::shared_ptr<const ModelAsset> load(std::string_view name, std::string* error
   return it->second;
 }
 
+const Mesh* flattened(std::string_view model, std::string_view node, const std::string& meshName, std::string* error) {
+  auto asset = load(model, error);
+  if (!asset) return nullptr;
+  int root = node.empty() ? -1 : asset->findNode(node);
+  if (!node.empty() && root < 0) {
+    if (error) *error = "model " + std::string(model) + " has no node '" + std::string(node) + "'";
+    return nullptr;
+  }
+  // Primitives gathered by material, placed relative to the node.
+  std::vector<std::pair<std::shared_ptr<Material>, std::vector<MeshVertex>>> groups;
+  std::vector<std::vector<uint32_t>> indices;
+  struct Walk {
+    const ModelAsset& a;
+    decltype(groups)& g;
+    decltype(indices)& idx;
+    void node(int n, const glm::mat4& parent, bool top) {
+      const ModelNode& mn = a.nodes[size_t(n)];
+      glm::mat4 local = top ? glm::mat4(1.0f)
+                            : glm::translate(glm::mat4(1.0f), mn.translation) * glm::mat4_cast(mn.rotation) *
+                                  glm::scale(glm::mat4(1.0f), mn.scale);
+      glm::mat4 m = parent * local;
+      glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+      if (mn.mesh)
+        for (size_t s = 0; s < mn.mesh->subMeshes.size(); ++s) {
+          const SubMesh& sm = mn.mesh->subMeshes[s];
+          auto mat = s < mn.materials.size() ? mn.materials[s] : nullptr;
+          size_t gi = 0;
+          while (gi < g.size() && g[gi].first != mat) ++gi;
+          if (gi == g.size()) {
+            g.push_back({mat, {}});
+            idx.emplace_back();
+          }
+          auto& verts = g[gi].second;
+          auto& ids = idx[gi];
+          std::unordered_map<uint32_t, uint32_t> remap;
+          for (uint32_t k = sm.firstIndex; k < sm.firstIndex + sm.indexCount; ++k) {
+            uint32_t src = mn.mesh->indices[k];
+            auto [it, fresh] = remap.emplace(src, static_cast<uint32_t>(verts.size()));
+            if (fresh) {
+              MeshVertex v = mn.mesh->vertices[src];
+              v.position = glm::vec3(m * glm::vec4(v.position, 1.0f));
+              v.normal = glm::normalize(nm * v.normal);
+              verts.push_back(v);
+            }
+            ids.push_back(it->second);
+          }
+        }
+      for (int c : mn.children) node(c, m, false);
+    }
+  } walk{*asset, groups, indices};
+  if (root >= 0)
+    walk.node(root, glm::mat4(1.0f), true);
+  else
+    for (int r : asset->roots) walk.node(r, glm::mat4(1.0f), false);
+  Mesh mesh;
+  mesh.name = meshName;
+  for (size_t gi = 0; gi < groups.size(); ++gi) {
+    SubMesh sm;
+    sm.firstIndex = static_cast<uint32_t>(mesh.indices.size());
+    sm.indexCount = static_cast<uint32_t>(indices[gi].size());
+    sm.defaultMaterial = groups[gi].first;
+    if (groups[gi].first) sm.defaultColor = groups[gi].first->color;
+    auto base = static_cast<uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), groups[gi].second.begin(), groups[gi].second.end());
+    for (uint32_t i : indices[gi]) mesh.indices.push_back(base + i);
+    mesh.subMeshes.push_back(sm);
+  }
+  if (mesh.vertices.empty()) {
+    if (error) *error = "model " + std::string(model) + ": node '" + std::string(node) + "' draws nothing";
+    return nullptr;
+  }
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (auto& v : mesh.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  mesh.boundsCenter = (lo + hi) * 0.5f;
+  for (auto& v : mesh.vertices)
+    mesh.boundsRadius = std::max(mesh.boundsRadius, glm::length(v.position - mesh.boundsCenter));
+  const Mesh* added = Meshes::add(std::move(mesh));
+  if (!added && error) *error = "too many meshes in the game";
+  return added;
+}
+
 std::shared_ptr<const Picture> embeddedPicture(std::string_view textureName) {
   std::lock_guard lock(lib().mutex);
   auto it = lib().pictures.find(textureName);
@@ -516,7 +609,8 @@ void Model::build() {
       self.nodes_[size_t(index)] = obj;
       if (n.mesh) {
         // A model's mesh on an object that already draws one goes on a child of its own.
-        SceneObject* target = obj->getComponent<MeshRenderer>() ? &self.engine().createObject(n.name + " model", obj) : obj;
+        SceneObject* target =
+            obj->getComponent<MeshRenderer>() ? &self.engine().createObject(n.name + " model", obj) : obj;
         auto& r = target->addComponent<MeshRenderer>();
         r.mesh.name = n.mesh->name;
         r.mesh.mesh = n.mesh;
@@ -558,8 +652,12 @@ void Model::applyClip(const AnimationClip& clip, float seconds) {
     glm::vec4 a = c.values[k0], b = c.values[k1];
     Transform& t = obj->transform();
     switch (c.path) {
-      case ClipChannel::Path::Translation: t.setLocalPosition(glm::mix(glm::vec3(a), glm::vec3(b), f)); break;
-      case ClipChannel::Path::Scale: t.setLocalScale(glm::mix(glm::vec3(a), glm::vec3(b), f)); break;
+      case ClipChannel::Path::Translation:
+        t.setLocalPosition(glm::mix(glm::vec3(a), glm::vec3(b), f));
+        break;
+      case ClipChannel::Path::Scale:
+        t.setLocalScale(glm::mix(glm::vec3(a), glm::vec3(b), f));
+        break;
       case ClipChannel::Path::Rotation:
         t.setLocalRotation(glm::normalize(glm::slerp(glm::quat(a.w, a.x, a.y, a.z), glm::quat(b.w, b.x, b.y, b.z), f)));
         break;

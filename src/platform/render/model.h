@@ -42,7 +42,7 @@ struct ModelNode {
   glm::vec3 translation{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
-  const Mesh* mesh = nullptr;                       // null: a node without geometry
+  const Mesh* mesh = nullptr;                        // null: a node without geometry
   std::vector<std::shared_ptr<Material>> materials;  // one per sub-mesh
 };
 
@@ -56,8 +56,8 @@ struct ClipChannel {
   enum class Path { Translation, Rotation, Scale };
   int node = -1;
   Path path = Path::Translation;
-  bool step = false;           // held values, else linear (rotations: spherical)
-  std::vector<float> times;    // seconds, rising
+  bool step = false;              // held values, else linear (rotations: spherical)
+  std::vector<float> times;       // seconds, rising
   std::vector<glm::vec4> values;  // xyz, or a quaternion as xyzw
 };
 
@@ -86,8 +86,12 @@ namespace Models {
 // naming the file in `error`, when it is missing or broken. Thread-safe.
 std::shared_ptr<const ModelAsset> load(std::string_view name, std::string* error);
 // Reads a model from bytes in memory; `name` is the one its errors give.
-std::shared_ptr<const ModelAsset> parse(const std::vector<uint8_t>& bytes, const std::string& name,
-                                        std::string* error);
+std::shared_ptr<const ModelAsset> parse(const std::vector<uint8_t>& bytes, const std::string& name, std::string* error);
+// One node of a model and everything under it (an empty `node`: every root, in place) as a single
+// mesh, one sub-mesh per material, each
+// with that material as its default; registered once as `meshName`. nullptr with the reason in
+// `error` when the model or the node is not there. Thread-safe.
+const Mesh* flattened(std::string_view model, std::string_view node, const std::string& meshName, std::string* error);
 // A picture embedded in a model, by the texture name its materials give ("models/x.glb#0").
 std::shared_ptr<const Picture> embeddedPicture(std::string_view textureName);
 }  // namespace Models

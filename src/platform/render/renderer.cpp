@@ -271,8 +271,8 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
       float aspect = float(pass.viewport.z) / float(std::max(1, pass.viewport.w));
       float diag = std::sqrt(1.0f + aspect * aspect) * tanY;  // corner spread per metre of depth
       // The centre along the view that is equally far from the near and the far corners.
-      float zc = std::clamp((dist * dist * (1 + diag * diag) - nearD * nearD * (1 + diag * diag)) / (2 * (dist - nearD)),
-                            nearD, dist);
+      float zc = std::clamp(
+          (dist * dist * (1 + diag * diag) - nearD * nearD * (1 + diag * diag)) / (2 * (dist - nearD)), nearD, dist);
       float radius = std::sqrt((dist - zc) * (dist - zc) + dist * dist * diag * diag);
       glm::vec3 dir = f.lights[0].direction;
       glm::vec3 centre = pass.eye + forward * zc;

@@ -52,7 +52,7 @@ struct DrawBatch {
   uint32_t subMesh = 0;
   uint32_t texture = 0;  // 0: none; else Renderer::textureName(texture)
   uint32_t normalTexture = 0, metalRoughTexture = 0, emissiveTexture = 0;
-  uint8_t shader = 0;    // ShaderKind
+  uint8_t shader = 0;  // ShaderKind
   bool transparent = false;
   bool receiveShadows = true;
   uint32_t firstInstance = 0;

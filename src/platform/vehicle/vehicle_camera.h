@@ -14,6 +14,12 @@ class VehicleCamera : public Component {
   float distance = 6.0f;
   float smoothing = 4.0f;
   float lookHeight = 1.0f;  // the point looked at, above the target's origin
+  float lookAhead = 0.0f;   // ... and this far ahead of it, so what the vehicle carries is in view
+  float sideOffset = 0.0f;  // metres to the vehicle's right the camera stands: a three-quarter view
+  // The range the distance and height are kept in (0: no bound), so that whatever the game asks
+  // for, the camera neither sits inside a small vehicle nor loses a big one in the distance.
+  float minDistance = 0.0f, maxDistance = 0.0f;
+  float minHeight = 0.0f, maxHeight = 0.0f;
 
   void onLateUpdate() override;
   void setTarget(SceneObject* t) { target = Ref<SceneObject>(t); }

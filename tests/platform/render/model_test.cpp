@@ -108,8 +108,8 @@ class ModelScene : public ::testing::Test {
                                dir / "models/forklift.glb");
     auto bytes = readFile(dir / "models/forklift.glb");
     bytes.resize(bytes.size() / 3);
-    std::ofstream(dir / "models/cut.glb", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                  std::streamsize(bytes.size()));
+    std::ofstream(dir / "models/cut.glb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     EngineOptions options;
     options.contentDir = dir;
     engine = std::make_unique<Engine>(options);
@@ -171,9 +171,11 @@ TEST_F(ModelScene, ASceneNamingABrokenModelIsRefusedWhole) {
 
 TEST_F(ModelScene, AClipMovesTheJointsAndStopsAtItsEndWhenNotLooping) {
   std::filesystem::copy_file(std::filesystem::path(YS_CONTENT_DIR) / "models/worker.glb", dir / "models/worker.glb");
-  ASSERT_EQ(load(R"({"name": "w", "components": [{"type": "Model", "fields": {"model": "models/worker.glb", "node": "worker"}},
+  ASSERT_EQ(
+      load(
+          R"({"name": "w", "components": [{"type": "Model", "fields": {"model": "models/worker.glb", "node": "worker"}},
       {"type": "ModelAnimation", "fields": {"clip": "wave", "loop": false}}]})"),
-            "");
+      "");
   SceneObject* arm = engine->find("w/hips/torso/armR");
   ASSERT_TRUE(arm);
   glm::quat rest = arm->transform().localRotation();

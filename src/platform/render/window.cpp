@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/input/desktop_controls.h"
 #include "platform/input/input.h"
 #include "platform/render/gpu_renderer.h"
 #include "platform/render/renderer.h"
@@ -88,7 +89,9 @@ constexpr SDL_FingerID kNoFinger = -1;
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  std::vector<SDL_FingerID> fingers;  // index: the id Input knows the finger by
+  std::vector<SDL_FingerID> fingers;      // index: the id Input knows the finger by
+  std::vector<SDL_GameController*> pads;  // gamepads, opened as they are plugged in
+  bool padsReady = false;
 
   int fingerId(SDL_FingerID f, bool add) {
     for (size_t i = 0; i < fingers.size(); ++i)
@@ -110,6 +113,7 @@ std::unique_ptr<Window> Window::create(Engine& engine, const WindowOptions& o) {
   // Fingers arrive as touches only, the mouse as the mouse only.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::error("window: no display ({})", SDL_GetError());
     return nullptr;
@@ -176,6 +180,8 @@ std::unique_ptr<Window> Window::create(Engine& engine, const WindowOptions& o) {
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   engine.system<Renderer>().attachWindow(*w);
   w->rendererAlive_ = true;
+  // Gamepads are optional: without the subsystem the keyboard and the screen still play.
+  w->impl_->padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   return w;
 }
 
@@ -187,6 +193,8 @@ Window::~Window() {
     if (auto* r = engine_->findSystem<Renderer>()) r->detachWindow(*this);
   SDL_GL_DeleteContext(impl_->context);
   SDL_DestroyWindow(impl_->window);
+  for (SDL_GameController* p : impl_->pads) SDL_GameControllerClose(p);
+  if (impl_->padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -264,6 +272,77 @@ bool Window::pumpEvents() {
           Input::touchUp(id, at);
           impl_->fingers[static_cast<size_t>(id)] = kNoFinger;
         }
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which)) {
+          impl_->pads.push_back(p);
+          log::info("gamepad: {}", SDL_GameControllerName(p) ? SDL_GameControllerName(p) : "connected");
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        for (auto it = impl_->pads.begin(); it != impl_->pads.end(); ++it)
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+            SDL_GameControllerClose(*it);
+            impl_->pads.erase(it);
+            break;
+          }
+        for (const char* a : {"padLeftX", "padLeftY", "padLeftTrigger", "padRightTrigger"})
+          DesktopControls::setPadAxis(a, 0.0f);
+        break;
+      case SDL_CONTROLLERAXISMOTION: {
+        float v = float(e.caxis.value) / 32767.0f;
+        switch (e.caxis.axis) {
+          case SDL_CONTROLLER_AXIS_LEFTX:
+            DesktopControls::setPadAxis("padLeftX", v);
+            break;
+          case SDL_CONTROLLER_AXIS_LEFTY:
+            DesktopControls::setPadAxis("padLeftY", -v);
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            DesktopControls::setPadAxis("padLeftTrigger", v);
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            DesktopControls::setPadAxis("padRightTrigger", v);
+            break;
+          default:
+            break;
+        }
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const char* name = nullptr;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A:
+            name = "PadA";
+            break;
+          case SDL_CONTROLLER_BUTTON_B:
+            name = "Back";
+            break;  // B backs out, as Escape does
+          case SDL_CONTROLLER_BUTTON_X:
+            name = "PadX";
+            break;
+          case SDL_CONTROLLER_BUTTON_Y:
+            name = "PadY";
+            break;
+          case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            name = "PadLeftShoulder";
+            break;
+          case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            name = "PadRightShoulder";
+            break;
+          case SDL_CONTROLLER_BUTTON_START:
+            name = "PadStart";
+            break;
+          default:
+            break;
+        }
+        if (!name) break;
+        if (e.type == SDL_CONTROLLERBUTTONDOWN)
+          Input::pressKey(name);
+        else
+          Input::releaseKey(name);
         break;
       }
       default:

@@ -29,6 +29,7 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uExposure;
+uniform float uTime;
 
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
@@ -66,7 +67,7 @@ void main() {
   }
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  if (uHasNormalTex == 1) {
+  if (uHasNormalTex == 1 && vSurface.w <= 0.0) {
     // A tangent frame from the screen-space derivatives: no tangents needed in the mesh.
     vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
     vec2 du1 = dFdx(vUv), du2 = dFdy(vUv);
@@ -76,6 +77,14 @@ void main() {
     vec3 m = texture(uNormalTex, vUv).xyz * 2.0 - 1.0;
     m.xy *= vSurface.z;
     n = normalize(mat3(t * inv, b * inv, n) * m);
+  }
+  if (vSurface.w > 0.0) {
+    // Water: the swells and the ripple picture drift, so the surface moves however flat it is.
+    vec2 p = vWorld.xz;
+    vec3 w = vec3(-vSurface.w * 0.35 * cos(p.x * 0.35 + uTime * 1.1), 1.0, -vSurface.w * 0.16 * cos(p.y * 0.27 - uTime * 0.8));
+    vec3 r1 = texture(uNormalTex, p * 0.11 + vec2(uTime * 0.03, uTime * 0.02)).xyz * 2.0 - 1.0;
+    vec3 r2 = texture(uNormalTex, p * 0.07 - vec2(uTime * 0.02, -uTime * 0.035)).xyz * 2.0 - 1.0;
+    n = normalize(w + vec3(r1.x + r2.x, 0.0, r1.y + r2.y) * 0.35);
   }
   vec4 mr = texture(uMetalRoughTex, vUv);
   float metallic = clamp(vSurface.x * mr.b, 0.0, 1.0);

@@ -28,14 +28,21 @@ void main() {
   vec4 world = model * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(model) * aNormal);
   if (iSurface.w > 0.0) {
-    // Water: two travelling swells lift the surface and tilt its normal.
-    float a = world.x * 0.35 + uTime * 1.1, b = world.z * 0.27 - uTime * 0.8;
-    world.y += iSurface.w * (sin(a) + 0.6 * sin(b));
-    n = normalize(vec3(-iSurface.w * 0.35 * cos(a), 1.0, -iSurface.w * 0.16 * cos(b)));
+    // Water: two travelling swells lift the surface where it has vertices to lift.
+    world.y += iSurface.w * (sin(world.x * 0.35 + uTime * 1.1) + 0.6 * sin(world.z * 0.27 - uTime * 0.8));
   }
   vWorld = world.xyz;
   vNormal = n;
-  vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+  vec2 uv = aUv;
+  if (iEmissive.w != 0.0) {
+    // Textures repeat by the metre on each face, whatever the object's size.
+    vec3 s = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+    vec3 an = abs(aNormal);
+    vec2 size = an.y > 0.5 ? s.xz : (an.x > 0.5 ? s.zy : s.xy);
+    uv = aUv * size / abs(iEmissive.w);
+    if (iEmissive.w < 0.0) uv = uv.yx;
+  }
+  vUv = uv * iUvTransform.xy + iUvTransform.zw;
   vColor = aColor * iColor;
   vSurface = iSurface;
   vEmissive = iEmissive.rgb;

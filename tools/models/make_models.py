@@ -175,67 +175,66 @@ def local(pos, origin):
 def forklift(out):
     g = Gltf()
     pos = prefab_positions("forklift")
-    ground = -0.3
     body = Mesh()
-    # Chassis and the rounded counterweight at the back.
-    body.box("yellow", [0, 0.2, 0.25], [1.08, 0.6, 1.9])
-    body.box("dark_steel", [0, 0.62, 0.7], [1.0, 0.06, 1.1])  # floor plate
-    body.box("yellow", [0, 0.35, -0.95], [1.16, 0.9, 0.55])
-    body.cylinder("yellow", [0, 0.35, -1.05], 0.58, 0.9, axis="y", segments=14)
-    body.box("black", [0, 0.82, -1.0], [1.1, 0.06, 0.5])
-    # Mudguards over the front wheels.
+    # Chassis, floor plate and the rounded counterweight at the back.
+    body.box("yellow", [0, 0.68, -0.1], [1.1, 0.62, 1.85])
+    body.box("dark_steel", [0, 1.0, 0.35], [1.0, 0.05, 0.95])
+    body.box("yellow", [0, 0.85, -1.25], [1.18, 1.0, 0.6])
+    body.cylinder("yellow", [0, 0.85, -1.3], 0.6, 1.0, axis="y", segments=14)
+    body.box("black", [0, 1.36, -1.25], [1.12, 0.04, 0.56])
     for x in (-0.55, 0.55):
-        body.box("black", [x, 0.35, 0.75], [0.3, 0.05, 0.72])
+        body.box("black", [x, 0.68, 0.55], [0.3, 0.05, 0.78])  # mudguards over the drive wheels
     # Overhead guard: four posts and a roof grid.
-    for x in (-0.5, 0.5):
-        for z in (-0.55, 1.0):
-            lean = 0.0 if z < 0 else 0.08
-            body.box("black", [x, 1.3, z - lean], [0.07, 1.4, 0.07])
-    body.box("black", [0, 2.0, 0.2], [1.07, 0.06, 1.7])
-    for z in (-0.35, 0.0, 0.35, 0.7):
-        body.box("dark_steel", [0, 2.04, z], [1.0, 0.03, 0.05])
+    for x in (-0.52, 0.52):
+        body.box("black", [x, 1.68, -0.75], [0.07, 1.36, 0.07])
+        body.box("black", [x, 1.68, 0.72], [0.07, 1.36, 0.07])
+    body.box("black", [0, 2.38, 0.0], [1.11, 0.06, 1.6])
+    for z in (-0.45, -0.15, 0.15, 0.45):
+        body.box("dark_steel", [0, 2.42, z], [1.04, 0.03, 0.05])
     # Seat, steering column and wheel.
-    body.box("seat", [0, 0.85, -0.35], [0.55, 0.16, 0.5])
-    body.box("seat", [0, 1.15, -0.58], [0.55, 0.55, 0.12])
-    body.push(offset=(0, 1.0, 0.55), rx=-35)
+    body.box("seat", [0, 1.12, -0.55], [0.55, 0.16, 0.5])
+    body.box("seat", [0, 1.42, -0.78], [0.55, 0.5, 0.12])
+    body.push(offset=(0, 1.05, 0.42), rx=-30)
     body.box("black", [0, 0.2, 0], [0.07, 0.45, 0.07])
     body.cylinder("black", [0, 0.45, 0], 0.19, 0.04, axis="y", segments=12)
     body.box("dark_steel", [0, 0.45, 0], [0.36, 0.03, 0.04])
     body.pop()
-    # Lamps.
     for x in (-0.45, 0.45):
-        body.box("light", [x, 1.9, 1.02], [0.12, 0.1, 0.05])
-        body.box("red_light", [x, 0.75, -1.34], [0.1, 0.08, 0.04])
+        body.box("light", [x, 2.3, 0.76], [0.12, 0.1, 0.05])
+        body.box("red_light", [x, 1.15, -1.7], [0.1, 0.08, 0.1])
     g.node("body", body, M)
     for name in ("wheelFL", "wheelFR", "wheelRL", "wheelRR"):
         front = name.startswith("wheelF")
-        g.node(name, wheel(0.3 if front else 0.26, 0.24 if front else 0.18), M, translation=pos.get(name))
-    mast_o = pos.get("mast", [0, 0.5, 1.4])
+        # Big drive wheels under the mast, small steered wheels under the counterweight.
+        g.node(name, wheel(0.33 if front else 0.29, 0.24 if front else 0.2), M, translation=pos.get(name))
+    mast_o = pos.get("mast", [0, 0.86, 2.45])
     mast = Mesh()
-    # Outer stage: two channels with cross ties.
-    for x in (-0.38, 0.38):
-        mast.box("dark_steel", local([x, 0.75, 1.42], mast_o), [0.08, 2.2, 0.1])
-    for y in (-0.2, 1.8):
-        mast.box("dark_steel", local([0, y, 1.42], mast_o), [0.84, 0.08, 0.08])
-    mast.box("black", local([0, 1.1, 1.36], mast_o), [0.14, 1.2, 0.1])  # lift cylinder
+    # Outer stage: two channels with cross ties and the lift cylinder.
+    for x in (-0.4, 0.4):
+        mast.box("dark_steel", local([x, 1.35, 1.0], mast_o), [0.08, 2.5, 0.1])
+    for y in (0.25, 2.5):
+        mast.box("dark_steel", local([0, y, 1.0], mast_o), [0.88, 0.08, 0.08])
+    mast.box("black", local([0, 1.4, 0.94], mast_o), [0.14, 1.4, 0.1])
     mast_n = g.node("mast", mast, M, translation=mast_o)
-    forks_o = pos.get("mast/forks", [0, -0.75, -1.35])
-    forks_w = [mast_o[i] + forks_o[i] for i in range(3)]
-    forks = Mesh()
-    # Inner stage rides with the carriage: a two-stage mast when lifted.
-    for x in (-0.3, 0.3):
-        forks.box("steel", [x, 1.0, -0.1], [0.07, 1.95, 0.07])
-    forks.box("steel", [0, 1.95, -0.1], [0.68, 0.06, 0.06])
-    forks.box("dark_steel", [0, 0.25, -0.02], [1.0, 0.4, 0.05])  # carriage plate
-    # Load backrest.
+    car_o = pos.get("mast/carriage", [-1.2134, -0.8, -1.35])
+    carriage = Mesh()
+    # The inner stage rides up with the carriage: a two-stage mast once lifted.
+    for x in (-0.32, 0.32):
+        carriage.box("steel", [x, 1.2, -0.1], [0.07, 2.3, 0.07])
+    carriage.box("steel", [0, 2.32, -0.1], [0.72, 0.06, 0.06])
+    carriage.box("dark_steel", [0, 0.18, -0.06], [1.0, 0.36, 0.05])  # carriage plate
+    car_n = g.node("carriage", carriage, M, translation=car_o, parent=mast_n)
+    back = Mesh()
     for x in (-0.45, -0.15, 0.15, 0.45):
-        forks.box("black", [x, 0.75, -0.01], [0.04, 0.65, 0.03])
-    forks.box("black", [0, 1.07, -0.01], [1.0, 0.05, 0.04])
-    # Tines, each with its shank.
-    for x in (-0.3, 0.3):
-        forks.box("steel", [x, 0.0, 0.55], [0.12, 0.05, 1.1])
-        forks.box("steel", [x, 0.22, 0.02], [0.12, 0.45, 0.05])
-    g.node("forks", forks, M, translation=local(forks_w, mast_o), parent=mast_n)
+        back.box("black", [x, 0.05, 0], [0.04, 0.9, 0.03])
+    back.box("black", [0, 0.48, 0], [1.0, 0.05, 0.04])
+    back.box("black", [0, -0.05, 0], [1.0, 0.04, 0.04])
+    g.node("backrest", back, M, translation=pos.get("mast/carriage/backrest"), parent=car_n)
+    tine = Mesh()
+    tine.box("steel", [0, 0, 0], [0.12, 0.05, 1.1])
+    tine.box("steel", [0, 0.2, -0.57], [0.12, 0.45, 0.05])
+    for name in ("tineLeft", "tineRight"):
+        g.node(name, tine, M, translation=pos.get("mast/carriage/" + name), parent=car_n)
     return g.write(os.path.join(out, "forklift.glb"))
 
 
@@ -243,40 +242,44 @@ def truck_like(out, name, flat=False, color="blue"):
     g = Gltf()
     pos = prefab_positions("truck")
     cab_o = pos.get("cabin", [0, 1.6, 2.6])
+    bed_o = pos.get("bed", [0, 1.1, -1.0])
     body = Mesh()
-    body.box("dark_steel", [0, 0.55, -0.2], [1.1, 0.3, 6.8])  # frame rails
-    body.box("black", [0, 0.45, 3.45], [2.4, 0.3, 0.2])  # bumper
-    if flat:
-        body.box("wood", [0, 0.95, -1.0], [2.4, 0.16, 4.9], uv_scale=0.5)
-        body.box("dark_steel", [0, 0.83, -1.0], [2.42, 0.1, 4.9])
-        for z in (-3.4, 1.4):
-            body.box("orange", [0, 1.15, z], [2.4, 0.25, 0.08])
-    else:
-        body.box("wood", [0, 0.95, -1.0], [2.4, 0.14, 4.9], uv_scale=0.5)
-        body.box("dark_steel", [0, 0.84, -1.0], [2.42, 0.1, 4.9])
-        # Drop sides, hinged at the floor, and a head board behind the cab.
-        for x in (-1.18, 1.18):
-            body.box(color, [x, 1.28, -1.0], [0.05, 0.52, 4.9])
-            for z in (-3.0, -1.8, -0.6, 0.6):
-                body.box("dark_steel", [x * 1.02, 1.28, z], [0.03, 0.52, 0.06])
-        body.box(color, [0, 1.28, -3.43], [2.4, 0.52, 0.05])
-        body.box("dark_steel", [0, 1.5, 1.5], [2.4, 1.0, 0.08])
+    body.box("dark_steel", [0, 0.72, -0.3], [1.1, 0.26, 6.4])  # frame rails
+    body.box("dark_steel", [0, 0.75, 1.05], [2.2, 0.3, 1.3])
+    body.box("black", [0, 0.62, 3.55], [2.4, 0.3, 0.2])  # bumper
     for x in (-1.0, 1.0):
-        body.box("red_light", [x, 0.75, -3.46], [0.25, 0.12, 0.04])
-        body.box("black", [x, 0.95, 2.35], [0.45, 0.06, 0.9])  # front mudguards
-        body.box("black", [x * 1.03, 1.02, -2.3], [0.4, 0.05, 1.4])
+        body.box("red_light", [x, 0.72, -3.42], [0.25, 0.12, 0.04])
+        body.box("black", [x * 1.03, 1.0, 2.5], [0.42, 0.05, 1.1])  # front mudguards
+        body.box("black", [x * 1.03, 1.0, -2.4], [0.46, 0.05, 1.5])
+    body.box("orange", [0, 0.55, -3.42], [1.6, 0.1, 0.04])
     g.node("body", body, M)
     cab = Mesh()
     c = lambda p: local(p, cab_o)  # noqa: E731
-    cab.box(color, c([0, 1.5, 2.55]), [2.3, 1.9, 1.7])
-    cab.box("white", c([0, 2.52, 2.5]), [2.3, 0.16, 1.6])
-    cab.box("glass", c([0, 1.95, 3.41]), [2.05, 0.8, 0.04])
+    cab.box(color, c([0, 1.45, 2.6]), [2.3, 1.8, 1.8])
+    cab.box("white", c([0, 2.42, 2.55]), [2.3, 0.14, 1.7])
+    cab.box("glass", c([0, 1.85, 3.51]), [2.05, 0.8, 0.04])
     for x in (-1.16, 1.16):
-        cab.box("glass", c([x, 1.95, 2.75]), [0.04, 0.6, 0.8])
-        cab.box("black", c([x * 1.1, 1.9, 3.2]), [0.06, 0.3, 0.2])  # mirrors
-        cab.box("light", c([x * 0.8, 0.95, 3.41]), [0.3, 0.16, 0.04])
-    cab.box("dark_steel", c([0, 0.95, 3.41]), [1.0, 0.3, 0.04])  # grille
+        cab.box("glass", c([x, 1.85, 2.8]), [0.04, 0.6, 0.8])
+        cab.box("black", c([x * 1.1, 1.8, 3.3]), [0.06, 0.3, 0.2])  # mirrors
+        cab.box("light", c([x * 0.8, 0.9, 3.51]), [0.3, 0.16, 0.04])
+    cab.box("dark_steel", c([0, 0.9, 3.51]), [1.0, 0.3, 0.04])  # grille
     g.node("cabin", cab, M, translation=cab_o)
+    bed = Mesh()
+    b = lambda p: local(p, bed_o)  # noqa: E731
+    bed.box("wood", b([0, 1.03, -1.0]), [2.4, 0.14, 4.8], uv_scale=0.5)
+    bed.box("dark_steel", b([0, 0.9, -1.0]), [2.42, 0.12, 4.8])
+    if flat:
+        for z in (-3.38, 1.35):
+            bed.box("orange", b([0, 1.22, z]), [2.4, 0.25, 0.08])
+    else:
+        # Drop sides, hinged at the floor, a tail board and a head board behind the cab.
+        for x in (-1.18, 1.18):
+            bed.box(color, b([x, 1.35, -1.0]), [0.05, 0.5, 4.8])
+            for z in (-3.0, -1.8, -0.6, 0.6):
+                bed.box("dark_steel", b([x * 1.02, 1.35, z]), [0.03, 0.5, 0.06])
+        bed.box(color, b([0, 1.35, -3.38]), [2.4, 0.5, 0.05])
+        bed.box("dark_steel", b([0, 1.6, 1.45]), [2.4, 1.0, 0.08])
+    g.node("bed", bed, M, translation=bed_o)
     for wname in ("wheelFL", "wheelFR", "wheelRL", "wheelRR"):
         rear = wname.startswith("wheelR")
         g.node(wname, wheel(0.5, 0.3, twin=0.17 if rear else 0.0), M, translation=pos.get(wname))

@@ -9,8 +9,11 @@
 //     "offset": [0, 0], "shader": "lit", "transparent": false, "floats": { "_Glossiness": 0.2 },
 //     "metallic": 0, "roughness": 0.8, "emissive": [0, 0, 0], "normalTexture": null,
 //     "metallicRoughnessTexture": null, "emissiveTexture": null }
-// shader: "lit" (default), "unlit" or "sky". Colours are sRGB; light is worked out in linear
-// space. Metallic and roughness scale the blue and green of the metallic-roughness texture.
+// shader: "lit" (default), "unlit" or "sky". Floats the lit shader reads: "_Tile" (metres one
+// repeat of the textures covers on each face of the object, however it is scaled; negative turns
+// them a quarter, for roads running north-south) and "_Wave" (water: swell height in metres).
+// Colours are sRGB; light is worked out in linear space. Metallic and roughness scale the blue
+// and green of the metallic-roughness texture.
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -608,9 +609,24 @@ void Model::build() {
       }
       self.nodes_[size_t(index)] = obj;
       if (n.mesh) {
-        // A model's mesh on an object that already draws one goes on a child of its own.
-        SceneObject* target =
-            obj->getComponent<MeshRenderer>() ? &self.engine().createObject(n.name + " model", obj) : obj;
+        // The model's mesh is drawn in the frame of the object's place: where the object turns
+        // or stretches a stand-in shape (a scaled box for a tine), a child undoes that, and the
+        // stand-in's own renderer gives way to the model.
+        SceneObject* target = obj;
+        const Transform& ot = obj->transform();
+        bool shaped = glm::any(glm::epsilonNotEqual(ot.localScale(), glm::vec3(1.0f), 1e-4f)) ||
+                      std::abs(std::abs(ot.localRotation().w) - 1.0f) > 1e-5f;
+        bool dressed = obj != self_ && (shaped || obj->getComponent<MeshRenderer>());
+        if (dressed) {
+          for (MeshRenderer* old : obj->getComponents<MeshRenderer>()) old->setEnabled(false);
+          target = &self.engine().createObject(n.name + " model", obj);
+          glm::quat inv = glm::inverse(ot.localRotation());
+          glm::mat3 undo = glm::inverse(glm::mat3_cast(ot.localRotation()) *
+                                        glm::mat3(glm::scale(glm::mat4(1.0f), ot.localScale())));
+          glm::mat3 rest = glm::mat3_cast(ot.localRotation()) * undo;  // the scale left once the turn is undone
+          target->transform().setLocalRotation(inv);
+          target->transform().setLocalScale({rest[0][0], rest[1][1], rest[2][2]});
+        }
         auto& r = target->addComponent<MeshRenderer>();
         r.mesh.name = n.mesh->name;
         r.mesh.mesh = n.mesh;

@@ -207,7 +207,7 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
       glm::vec4 uv = mat ? glm::vec4(mat->tiling, mat->offset) : glm::vec4(1, 1, 0, 0);
       glm::vec4 surface = mat ? glm::vec4(mat->metallic, mat->roughness, mat->normalScale, mat->getFloat("_Wave"))
                               : glm::vec4(0.0f, 0.8f, 1.0f, 0.0f);
-      glm::vec4 emissive = mat ? glm::vec4(mat->emissive, 0.0f) : glm::vec4(0.0f);
+      glm::vec4 emissive = mat ? glm::vec4(mat->emissive, mat->getFloat("_Tile")) : glm::vec4(0.0f);
       f.instances.push_back({o.model, color, uv, surface, emissive});
       ++out.back().instanceCount;
     }

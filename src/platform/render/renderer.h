@@ -45,7 +45,8 @@ struct InstanceData {
   glm::vec4 color;
   glm::vec4 uvTransform;  // texture coordinates * xy + zw
   glm::vec4 surface;      // metallic, roughness, normal-map strength, wave height (water)
-  glm::vec4 emissive;     // sRGB emission, w unused
+  glm::vec4 emissive;     // sRGB emission; w: metres a texture repeat covers on the object's faces
+                          // (0: the mesh's own coordinates; negative: turned a quarter)
 };
 struct DrawBatch {
   uint32_t mesh = 0;

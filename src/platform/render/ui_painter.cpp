@@ -86,16 +86,34 @@ void drawText(const Text& text, const Rect& r, float pixelSize, UiDrawList& list
   if (fontIndex == fonts.size()) fonts.push_back(font);
   float k = pixelSize / font->bakeSize;
   float lineH = font->lineHeight(pixelSize);
-  int lines = 1 + int(std::count(text.text.begin(), text.text.end(), '\n'));
+  // Lines break at '\n', and at spaces where a line would run wider than its box.
+  std::string_view all(text.text);
+  static std::vector<std::string_view> rows;  // main thread only; kept to spare an allocation a frame
+  rows.clear();
+  float boxW = r.max.x - r.min.x;
+  for (size_t start = 0; start <= all.size();) {
+    size_t end = all.find('\n', start);
+    std::string_view para = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    while (boxW > 0.0f && font->lineWidth(para, pixelSize) > boxW) {
+      size_t cut = std::string_view::npos;
+      for (size_t sp = para.find(' '); sp != std::string_view::npos; sp = para.find(' ', sp + 1)) {
+        if (font->lineWidth(para.substr(0, sp), pixelSize) > boxW) break;
+        cut = sp;
+      }
+      if (cut == std::string_view::npos || cut == 0) break;  // one long word: left whole
+      rows.push_back(para.substr(0, cut));
+      para.remove_prefix(cut + 1);
+    }
+    rows.push_back(para);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  int lines = int(rows.size());
   int col = int(text.alignment) % 3, row = int(text.alignment) / 3;
   float blockH = lineH * float(lines);
   float top = row == 0 ? r.min.y : row == 1 ? r.center().y - blockH * 0.5f : r.max.y - blockH;
-  std::string_view all(text.text);
-  size_t start = 0;
   for (int line = 0; line < lines; ++line) {
-    size_t end = all.find('\n', start);
-    std::string_view s = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? all.size() : end + 1;
+    std::string_view s = rows[size_t(line)];
     float w = font->lineWidth(s, pixelSize);
     float x = col == 0 ? r.min.x : col == 1 ? r.center().x - w * 0.5f : r.max.x - w;
     float baseline = std::round(top + lineH * float(line) + font->ascent * k);

@@ -1,7 +1,8 @@
 #pragma once
 // A text label. Every change of its text through setText is a "text" line in the transcript.
 // The renderer draws `text` at fontSize canvas units (times the canvas scale factor in pixels)
-// inside its object's screenRect, placed by `alignment`; lines break at '\n' only.
+// inside its object's screenRect, placed by `alignment`; lines break at '\n', and at spaces where
+// a line would run wider than the rect.
 #include <string>
 
 #include "platform/ui/graphic.h"

@@ -22,10 +22,11 @@ TEST(Models, TheForkliftKeepsItsPartsMaterialsAndTextures) {
   std::string err;
   auto m = Models::load("models/forklift.glb", &err);
   ASSERT_TRUE(m) << err;
-  for (const char* n : {"body", "wheelFL", "wheelFR", "wheelRL", "wheelRR", "mast", "forks"})
+  for (const char* n : {"body", "wheelFL", "wheelFR", "wheelRL", "wheelRR", "mast", "carriage", "tineLeft", "backrest"})
     EXPECT_GE(m->findNode(n), 0) << n;
-  const ModelNode& forks = m->nodes[size_t(m->findNode("forks"))];
-  EXPECT_EQ(m->nodes[size_t(forks.parent)].name, "mast");
+  const ModelNode& carriage = m->nodes[size_t(m->findNode("carriage"))];
+  EXPECT_EQ(m->nodes[size_t(carriage.parent)].name, "mast");
+  EXPECT_EQ(m->nodes[size_t(m->nodes[size_t(m->findNode("tineLeft"))].parent)].name, "carriage");
   const ModelNode& body = m->nodes[size_t(m->findNode("body"))];
   ASSERT_TRUE(body.mesh);
   EXPECT_GT(body.mesh->subMeshes.size(), 4u);  // paint, steel, seat, glass lamps...
@@ -133,9 +134,14 @@ class ModelScene : public ::testing::Test {
 };
 
 TEST_F(ModelScene, NodesDressTheObjectsOfTheSameNameAndKeepTheirPlace) {
+  // A wheel and a tine as stand-in shapes: turned and stretched primitives with renderers.
   ASSERT_EQ(load(R"({"name": "lift", "components": [{"type": "Model", "fields": {"model": "models/forklift.glb"}}],
-      "children": [{"name": "wheelFL", "position": [-0.7, 0.1, 0.9]},
-                   {"name": "mast", "position": [0, 0.5, 1.4], "children": [{"name": "forks", "position": [0, -0.7, 0]}]}]})"),
+      "children": [
+        {"name": "wheelFL", "position": [-0.7, 0.1, 0.9], "rotation": [0, 0, 90], "scale": [0.66, 0.12, 0.66],
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "cylinder"}}]},
+        {"name": "mast", "position": [0, 0.5, 1.4], "children": [{"name": "carriage", "position": [0, -0.7, 0],
+          "children": [{"name": "tineLeft", "position": [-0.3, 0, 0.6], "scale": [0.12, 0.05, 1.1],
+                        "components": [{"type": "MeshRenderer", "fields": {"mesh": "box"}}]}]}]}]})"),
             "");
   test::runFrames(*engine, 1);
   SceneObject* lift = engine->find("lift");
@@ -143,20 +149,27 @@ TEST_F(ModelScene, NodesDressTheObjectsOfTheSameNameAndKeepTheirPlace) {
   SceneObject* wheel = engine->find("lift/wheelFL");
   ASSERT_TRUE(wheel);
   EXPECT_EQ(wheel->transform().localPosition(), glm::vec3(-0.7f, 0.1f, 0.9f)) << "the scene's place wins";
-  EXPECT_TRUE(wheel->getComponent<MeshRenderer>());
-  SceneObject* forks = engine->find("lift/mast/forks");
-  ASSERT_TRUE(forks);
-  EXPECT_TRUE(forks->getComponent<MeshRenderer>());
-  EXPECT_EQ(lift->transform().find("forks"), nullptr) << "no second forks beside the mast";
+  EXPECT_FALSE(wheel->getComponent<MeshRenderer>()->enabled()) << "the stand-in gives way";
+  SceneObject* drawn = engine->find("lift/wheelFL/wheelFL model");
+  ASSERT_TRUE(drawn);
+  // Drawn at the wheel's place, neither turned nor squashed by the stand-in's shape.
+  glm::mat4 w = drawn->transform().localToWorld();
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(glm::length(glm::vec3(w[c])), 1.0f, 1e-4f) << "axis " << c;
+    EXPECT_NEAR(w[c][c], 1.0f, 1e-4f) << "axis " << c;
+  }
+  EXPECT_NEAR(glm::length(glm::vec3(w[3]) - glm::vec3(-0.7f, 0.1f, 0.9f)), 0.0f, 1e-5f);
+  SceneObject* tine = engine->find("lift/mast/carriage/tineLeft/tineLeft model");
+  ASSERT_TRUE(tine);
+  EXPECT_NEAR(glm::length(glm::vec3(tine->transform().localToWorld()[2])), 1.0f, 1e-4f);
+  EXPECT_EQ(lift->transform().find("carriage"), nullptr) << "no second carriage beside the mast";
+  EXPECT_TRUE(engine->find("lift/mast")->getComponent<MeshRenderer>());
   ASSERT_TRUE(engine->find("lift/body"));
-  EXPECT_TRUE(engine->find("lift/body")->getComponent<MeshRenderer>());
   ASSERT_TRUE(engine->find("lift/wheelRR")) << "nodes without a matching child become new children";
   Model* model = lift->getComponent<Model>();
   ASSERT_TRUE(model);
-  EXPECT_EQ(model->joint("forks"), forks);
-  // The renderer draws the model's own paint.
-  Renderer& r = engine->system<Renderer>();
-  (void)r;
+  EXPECT_EQ(model->joint("carriage"), engine->find("lift/mast/carriage"));
+  // The renderers draw the model's own paint, untinted, one material per sub-mesh.
   auto* body = engine->find("lift/body")->getComponent<MeshRenderer>();
   EXPECT_EQ(body->color, glm::vec4(1.0f));
   EXPECT_EQ(body->sharedMaterials().size(), body->meshData()->subMeshes.size());

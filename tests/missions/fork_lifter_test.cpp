@@ -393,5 +393,46 @@ TEST_F(Yard, EmptyForksLoweredThroughATruckBedLeaveTheTruckWhereItStands) {
   EXPECT_LT(glm::length(t.transform().position() - truckAt), 0.005f);
 }
 
+TEST_F(Carrying, TheLiftEasesInAndOutSoALoadNeitherHopsNorFallsBehind) {
+  load(pallet(1.85f));
+  runSeconds(engine, 1.0);
+  SceneObject& p = *engine.find("pallet");
+  lift(1, 10);
+  runFrames(engine, 30);
+  const float resting = onForks(p).y;
+  float most = 0;
+  auto watch = [&] { most = std::max(most, std::abs(onForks(p).y - resting)); };
+  // Up at full speed, let go; down at full speed, let go.
+  for (float value : {1.0f, -1.0f}) {
+    Input::setControl("lift", value);
+    for (int i = 0; i < 25; ++i, runFrames(engine, 1)) watch();
+    Input::setControl("lift", 0);
+    for (int i = 0; i < 40; ++i, runFrames(engine, 1)) watch();
+  }
+  EXPECT_LT(most, 0.02f) << "the pallet keeps to the tines when the lift starts and stops";
+}
+
+TEST_F(Yard, TheForkliftSteersWithItsRearWheelsWhoseWheelsSpinOnTheGround) {
+  load();
+  runSeconds(engine, 1.0);
+  auto turn = [&](const char* wheel) {
+    const Transform& w = engine.find(std::string("player/") + wheel)->transform();
+    // The axle (the drawn cylinder's length) in the forklift's axes: along -x when straight.
+    glm::vec3 axle = glm::inverse(forklift().transform().rotation()) * (w.rotation() * glm::vec3(0, 1, 0));
+    return glm::degrees(std::atan2(axle.z, -axle.x));
+  };
+  auto spin = [&] { return engine.find("player/wheelFL")->transform().localRotation(); };
+  glm::quat before = spin();
+  drive(
+      5, [&] { return heading() < 30; }, [] {}, {}, 1.0f);
+  EXPECT_GT(heading(), 29.0f) << "turned right";
+  EXPECT_NEAR(turn("wheelFL"), 0.0f, 0.5f) << "front wheels run straight";
+  EXPECT_LT(turn("wheelRL"), -5.0f) << "rear wheels turned the other way";
+  EXPECT_LT(std::abs(glm::dot(spin(), before)), 0.999f) << "the wheels spin";
+  EXPECT_EQ(car().wheelsOnGround(), 4);
+  for (const char* w : {"wheelFL", "wheelRR"})
+    EXPECT_NEAR(engine.find(std::string("player/") + w)->transform().position().y, 0.33f, 0.03f) << w;
+}
+
 }  // namespace
 }  // namespace ys::test

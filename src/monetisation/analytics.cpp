@@ -1,12 +1,17 @@
 #include "monetisation/analytics.h"
 
 #include "platform/analytics/analytics_client.h"
+#include "platform/core/log.h"
 
 namespace ys {
 
 std::string Analytics::valueText(float value) { return fmt::format("{}", value); }
 
-void Analytics::initialize(bool) { AnalyticsClient::get().initialize(); }
+void Analytics::initialize(bool) {
+  // Said every time: the consent screen starts the client again after each acceptance.
+  log::info("Analytics initialize");
+  AnalyticsClient::get().initialize();
+}
 
 void Analytics::LogEvent(std::string eventCategory, std::string eventName, float value) {
   AnalyticsClient::get().addDesignEvent(eventCategory + ":" + eventName + ":" + valueText(value));

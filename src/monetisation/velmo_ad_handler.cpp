@@ -2,6 +2,7 @@
 
 #include "monetisation/ad_calls.h"
 #include "monetisation/analytics.h"
+#include "monetisation/privacy_policy.h"
 #include "platform/analytics/analytics_client.h"
 #include "state/game_constants.h"
 
@@ -26,7 +27,11 @@ void VelmoAdHandler::RunOnStart() {
   e.system<QuitNotice>();
 }
 
-void VelmoAdHandler::Quit() { Analytics::LogEvent("GameExitted", Engine::current().activeSceneName(), 1); }
+void VelmoAdHandler::Quit() {
+  // Nothing reaches analytics while the consent screen waits for its first answer.
+  if (PrivacyPolicy::asking && !GameConstants::firstTimeCheck) return;
+  Analytics::LogEvent("GameExitted", Engine::current().activeSceneName(), 1);
+}
 
 void VelmoAdHandler::initializeSDK(bool consent) {
   if (AdCalls::adsOff()) {

@@ -103,7 +103,7 @@ def on_stage(name, mesh, color, scale=1.0, y=0.3, active=True, speed=20):
 
 
 def back_button(target, component, op="toMainMenu"):
-    return button("backBtn", (0, 1), (90, -60), (140, 70), [bind(target, component, op)], text="◀ BACK", font=24)
+    return button("backBtn", (0, 1), (90, -60), (140, 70), [bind(target, component, op)], text="< BACK", font=24)
 
 
 def back_key(target, component, op="toMainMenu"):
@@ -179,7 +179,7 @@ def tile(n):
                 {"name": "YourRawImage", "components": [rect((0, 0), (1, 1), (0, 0), (-10, -10)), comp("RawImage"),
                                                         comp("Button", interactable=False,
                                                              onClick=[bind(path, "LoadCp", "OpenLink")])],
-                 "children": [label("decoration", "▶ PLAY", (0.5, 0), (0, 14), (170, 28), font=18, bold=True)
+                 "children": [label("decoration", "PLAY", (0.5, 0), (0, 14), (170, 28), font=18, bold=True)
                               | {"active": False}]},
             ]}
 
@@ -206,16 +206,16 @@ def main_menu():
         {"name": "crossPromotion", "components": [comp("CrossPromotion", AdsArray=["Canvas/moreGames"])]},
         canvas("Canvas", [
             label("title", "YARD SHIFT", (0.5, 1), (0, -70), (800, 100), font=76, bold=True),
-            mm_btn("playBtn", (0, 90), "toLevelSelection", "▶  PLAY", size=(360, 110), anchor=(0.5, 0), font=40),
+            mm_btn("playBtn", (0, 90), "toLevelSelection", "PLAY", size=(360, 110), anchor=(0.5, 0), font=40),
             mm_btn("vehicleBtn", (-190, 120), "toVehicleSelection", "TRUCKS"),
             mm_btn("characterBtn", (-190, 20), "toCharacterSelection", "FORKLIFTS"),
             mm_btn("modeBtn", (-190, -80), "toModeSelection", "CONTROLS"),
-            mm_btn("rateBtn", (-190, -180), "RateUs", "★ RATE US", color=BLUE),
+            mm_btn("rateBtn", (-190, -180), "RateUs", "RATE US", color=BLUE),
             mm_btn("moreAppsBtn", (-190, -280), "MoreApps", "MORE APPS", color=BLUE),
             button("privacyBtn", (1, 1), (-110, -50), (190, 56), [bind(pp, "PrivacyPolicy", "togglePrivacyPanel", True)],
                    text="PRIVACY", font=20, color=[0.3, 0.3, 0.35, 0.9]),
             button("moreGamesBtn", (0, 0), (120, 60), (200, 64), [bind("crossPromotion", "CrossPromotion", "CallCrossPromoAd")],
-                   text="MORE GAMES ▸", font=20, color=BLUE),
+                   text="MORE GAMES", font=20, color=BLUE),
             {"name": "moreGames", "active": False,
              "components": [rect((0, 0), (0, 0), (230, 150), (10, 10)),
                             comp("Marketing", buttons=[f"Canvas/moreGames/game{i}" for i in range(3)],
@@ -244,7 +244,7 @@ def main_menu():
                 button("websiteBtn", (0.5, 0), (0, 40), (360, 50), [bind(pp, "PrivacyPolicy", "visitWebsite")],
                        text="READ THE PRIVACY POLICY", font=18, color=[0, 0, 0, 0]),
                 button("closeBtn", (1, 1), (-40, -40), (56, 56), [bind(pp, "PrivacyPolicy", "togglePrivacyPanel", False)],
-                       text="✕", font=26, color=[0.3, 0.3, 0.35, 1]),
+                       text="X", font=26, color=[0.3, 0.3, 0.35, 1]),
             ], box=(1000, 460), active=True),
         ], order=2),
     ]
@@ -265,7 +265,7 @@ def mode_selection():
             label("title", "CHOOSE YOUR CONTROLS", (0.5, 1), (0, -60), (1000, 80), font=50, bold=True),
             ms_btn("raceBtn", (-220, 40), "raceMode", "RACE\npedals and steering", font=26),
             ms_btn("rampageBtn", (220, 40), "rampageMode", "RAMPAGE\njoystick", font=26, color=BLUE),
-            ms_btn("playBtn", (0, -200), "toLevelSelection", "▶  LEVELS", size=(320, 90), font=32),
+            ms_btn("playBtn", (0, -200), "toLevelSelection", "LEVELS", size=(320, 90), font=32),
             back_button(ms, "ModeSelection"),
         ]),
     ]}
@@ -297,8 +297,8 @@ def character_selection():
         back_key(cs, "CharacterSelection"),
         canvas("Canvas", [
             label("title", "CHOOSE YOUR FORKLIFT", (0.5, 1), (0, -60), (1000, 80), font=50, bold=True),
-            cs_btn("prevBtn", (0, 0.5), (110, 0), (110, 110), "prevCar", "◀", font=44),
-            cs_btn("nextBtn", (1, 0.5), (-110, 0), (110, 110), "nextCar", "▶", font=44),
+            cs_btn("prevBtn", (0, 0.5), (110, 0), (110, 110), "prevCar", "<", font=44),
+            cs_btn("nextBtn", (1, 0.5), (-110, 0), (110, 110), "nextCar", ">", font=44),
             cs_btn("selectBtn", (0.5, 0), (0, 80), (320, 90), "toLevelSelection", "SELECT", font=32),
             cs_btn("unlockBtn", (0.5, 0), (0, 80), (320, 90), "unlockCharacter", "UNLOCK", font=32, active=False),
             {"name": "lockImg", "active": False,
@@ -330,8 +330,8 @@ def vehicle_selection():
         canvas("Canvas", [
             label("title", "CHOOSE YOUR TRUCK", (0.5, 1), (0, -60), (1000, 80), font=50, bold=True),
             label("carName", "", (0.5, 0), (0, 190), (700, 70), font=40, bold=True),
-            vs_btn("prevBtn", (0, 0.5), (110, 0), (110, 110), "prevCar", "◀", font=44),
-            vs_btn("nextBtn", (1, 0.5), (-110, 0), (110, 110), "nextCar", "▶", font=44),
+            vs_btn("prevBtn", (0, 0.5), (110, 0), (110, 110), "prevCar", "<", font=44),
+            vs_btn("nextBtn", (1, 0.5), (-110, 0), (110, 110), "nextCar", ">", font=44),
             vs_btn("selectBtn", (0.5, 0), (0, 80), (320, 90), "toLevelSelection", "SELECT", font=32),
             back_button(vs, "VehicleSelection"),
         ]),
@@ -371,7 +371,7 @@ def level_selection():
             ls_btn("modeBtn", (-375, 60), "toModeSelection", "CONTROLS", color=BLUE),
             ls_btn("vehicleBtn", (-125, 60), "toVehicleSelection", "TRUCKS", color=BLUE),
             ls_btn("characterBtn", (125, 60), "toCharacterSelection", "FORKLIFTS", color=BLUE),
-            ls_btn("continueBtn", (375, 60), "LoadScreen", "▶ CONTINUE"),
+            ls_btn("continueBtn", (375, 60), "LoadScreen", "CONTINUE"),
             back_button(ls, "LevelSelection"),
         ]),
         canvas("panels", [

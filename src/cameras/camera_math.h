@@ -7,8 +7,6 @@ namespace ys {
 
 class SceneObject;
 
-// The rotation of Euler angles in degrees (roll, then pitch, then yaw), as transforms use them.
-glm::quat eulerDegrees(glm::vec3 degrees);
 // Freezes the rotation of the object's rigid body, when it has one.
 void freezeRigidbodyRotation(SceneObject& object);
 

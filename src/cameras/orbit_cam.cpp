@@ -42,7 +42,7 @@ void OrbitCam::onLateUpdate() {
   rotationYAxis += velocityX;
   rotationXAxis -= velocityY;
   rotationXAxis = ClampAngle(rotationXAxis, yMinLimit, yMaxLimit);
-  glm::quat rotation = eulerDegrees({rotationXAxis, rotationYAxis, 0.0f});
+  glm::quat rotation = eulerToQuat({rotationXAxis, rotationYAxis, 0.0f});
   glm::vec3 position = target->transform().position() + rotation * glm::vec3(0.0f, 0.0f, -distance);
   transform().setRotation(rotation);
   transform().setPosition(position);

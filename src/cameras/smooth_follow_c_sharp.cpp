@@ -34,7 +34,7 @@ void SmoothFollowCSharp::onLateUpdate() {
   float yaw = lerpAngle(transform().eulerAngles().y, wantedYaw, rotationDamping * Time::deltaTime());
   float y = transform().position().y;
   y += (wantedHeight - y) * std::min(1.0f, heightDamping * Time::deltaTime());
-  glm::vec3 position = tt.position() - eulerDegrees({0.0f, yaw, 0.0f}) * glm::vec3(0, 0, 1) * distance;
+  glm::vec3 position = tt.position() - eulerToQuat({0.0f, yaw, 0.0f}) * glm::vec3(0, 0, 1) * distance;
   position.y = y;
   transform().setPosition(position);
   transform().lookAt(tt.position());

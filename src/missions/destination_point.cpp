@@ -107,7 +107,6 @@ void DestinationPoint::truckHandOver(GamePlayManager& m, const std::string& text
   Transform& truck = m.truck->transform();
   truck.setPosition(marker.transform().position());
   truck.setRotation(marker.transform().rotation());
-  m.truck->engine().notifyTeleport(*m.truck);
   marker.setActive(false);
   auto& cam = deref(m.mainCam->getComponent<VehicleCamera>());
   cam.setTarget(m.truck.get());
@@ -125,7 +124,6 @@ void DestinationPoint::forkliftHandBack(GamePlayManager& m, SceneObject& parkedT
   Transform& lifter = m.player->transform();
   lifter.setPosition(m.truck->transform().position());
   lifter.setRotation(m.truck->transform().rotation());
-  m.player->engine().notifyTeleport(*m.player);
   auto& cam = deref(m.mainCam->getComponent<VehicleCamera>());
   cam.setTarget(m.player.get());
   cam.setHeight(2.0f);

@@ -66,8 +66,9 @@ void AdCalls::onCreate() {
   engine().keepAcrossLoads(gameObject());
   if (!instance) {
     instance = this;
-    // The app has no start-up hook for the facade yet: the first manager registers the quit
-    // event (once per run; a second registration changes nothing).
+    // The game's start-up (main.cpp) has registered the quit event already; an engine started
+    // without it (the tests) gets it from the first manager. A second registration changes
+    // nothing.
     VelmoAdHandler::RunOnStart();
   } else {
     engine().destroy(gameObject());

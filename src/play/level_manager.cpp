@@ -99,7 +99,6 @@ void LevelManager::forkliftStart(size_t i) {
   Transform& marker = startingPoints.at(i)->transform();
   m.player->transform().setPosition(marker.position());
   m.player->transform().setRotation(marker.rotation());
-  engine().notifyTeleport(*m.player);
 }
 
 void LevelManager::truckStart(size_t i) {
@@ -119,7 +118,6 @@ void LevelManager::truckStart(size_t i) {
   Transform& marker = startingPoints.at(i)->transform();
   m.truck->transform().setPosition(marker.position());
   m.truck->transform().setRotation(marker.rotation());
-  engine().notifyTeleport(*m.truck);
 }
 
 void LevelManager::startFade() { gpm->screenFader->startFade(); }

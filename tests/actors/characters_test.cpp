@@ -164,7 +164,6 @@ TEST(EnemyCheckPoints, TheRivalsSecondFinishFailsTheLevel) {
 
   // The player passing a checkpoint of the rival's course changes nothing.
   y.player->transform().setPosition(cp1.transform().position());
-  y.e.notifyTeleport(*y.player);
   runFrames(y.e, 2);
   EXPECT_TRUE(cp1.activeSelf());
 }

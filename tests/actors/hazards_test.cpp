@@ -16,12 +16,10 @@ namespace {
 // Drives the player's box into `target` from `from` at 6 m/s, then takes it away again.
 void strike(Yard& y, SceneObject& target, glm::vec3 from) {
   y.player->transform().setPosition(from);
-  y.e.notifyTeleport(*y.player);
   const glm::vec3 dir = glm::normalize(target.transform().position() - from);
   y.playerBody->setVelocity(dir * 6.0f);
   runSeconds(y.e, 0.4);
   y.player->transform().setPosition({0, 0.5f, -40});
-  y.e.notifyTeleport(*y.player);
   y.playerBody->setVelocity({0, 0, 0});
   runFrames(y.e, 2);
 }
@@ -41,7 +39,6 @@ struct ObstacleYard : Yard {
   bool blinking() const { return pole->getComponent<MeshRenderer>()->sharedMaterial() == warning; }
   void driveIn() {
     player->transform().setPosition({0, 0.5f, -3});
-    e.notifyTeleport(*player);
     playerBody->setVelocity({0, 0, 8});
   }
   SceneObject* pole = nullptr;

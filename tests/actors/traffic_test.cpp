@@ -33,10 +33,7 @@ struct Road : Yard {
     park({20, 0.5f, 0});
     runFrames(e, 1);
   }
-  void park(glm::vec3 at) {
-    player->transform().setPosition(at);
-    e.notifyTeleport(*player);
-  }
+  void park(glm::vec3 at) { player->transform().setPosition(at); }
   float carZ() const { return car->transform().position().z; }
   SceneObject* car = nullptr;
   ConstantMover* drive = nullptr;

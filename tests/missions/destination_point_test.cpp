@@ -71,7 +71,6 @@ TEST_F(Zones, ThreeParkingEntriesFadeOnceAndHandBackThreeTimes) {
     if (glm::length(lifter.transform().position() - truckSpot) < 0.5f) {
       ++handBacks;
       lifter.transform().setPosition(truckSpot + glm::vec3(0, 0, 40));
-      e.notifyTeleport(lifter);
     }
   }
   EXPECT_EQ(handBacks, 3);
@@ -168,7 +167,6 @@ TEST_F(Zones, APackagesLoadOnTheGroundFallsAndFailsAfterThreeThenFourSeconds) {
   // Lifted and dropped again, the now solid load hits the ground as a body.
   runTo(0.5);
   pack.transform().setPosition(P + glm::vec3(0, 3.0f, 0));
-  e.notifyTeleport(pack.gameObject());
   double hit = 0;
   pack.gameObject().addComponent<test::ContactProbe>().onHit = [&] { hit = hit > 0 ? hit : e.time(); };
   runTo(2.95);

@@ -53,7 +53,6 @@ class LevelChain : public ::testing::Test {
       const float lift = thing == gpm.truck.get() ? 0.9f : 0.5f;
       thing->transform().setPosition(zone->transform().position() + glm::vec3(0, lift, 0));
       thing->transform().setRotation(zone->transform().rotation());
-      engine.notifyTeleport(*thing);
       test::runSeconds(engine, 3.0);
       ASSERT_FALSE(GameConstants::isLevelFail);
       const bool last = i + 1 == c.steps.size();

@@ -164,7 +164,6 @@ bool ScriptRunner::run(Engine& engine, const ScriptAction& a) {
     SceneObject* o = engine.find(path);
     if (!o) return fail("move: no object at '" + path + "'");
     o->transform().setPosition({j["to"][0].get<float>(), j["to"][1].get<float>(), j["to"][2].get<float>()});
-    engine.notifyTeleport(*o);
     return true;
   }
   if (a.kind == "quit") {

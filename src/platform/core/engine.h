@@ -30,8 +30,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <queue>
-#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,16 +39,17 @@
 
 #include "platform/core/component_list.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/routine.h"
+#include "platform/core/scene_loader.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/thread_bridge.h"
 #include "platform/core/transcript.h"
 
 namespace ys {
 
 struct OpInfo;
-struct SceneDesc;
-class SceneLoad;
 
 // The place of a system in every phase of the frame, in this order. Each system class declares
 // its own: `static constexpr SystemPlace kPlace = SystemPlace::Ui;`.
@@ -80,22 +79,6 @@ class EngineSystem {
   // Called before the objects of the old scene are destroyed by a scene load.
   virtual void beforeSceneUnload() {}
   virtual void onQuit() {}
-  // The object was placed by hand (the script's `move`): bodies follow it.
-  virtual void onTeleport(SceneObject&) {}
-};
-
-// Seeded random numbers: the only source of randomness, so that runs repeat.
-class Random {
- public:
-  explicit Random(uint64_t seed = 1) : rng_(seed) {}
-  void seed(uint64_t s) { rng_.seed(s); }
-  float value();                    // [0, 1)
-  float range(float lo, float hi);  // [lo, hi)
-  int range(int lo, int hiExclusive);
-  uint64_t next() { return rng_(); }
-
- private:
-  std::mt19937_64 rng_;
 };
 
 struct EngineOptions {
@@ -144,49 +127,58 @@ class Engine {
   void destroy(SceneObject& object);        // at the end of the frame
   void destroy(Component& component);       // at the end of the frame
   void keepAcrossLoads(SceneObject& root);  // the object (a root) survives scene loads
-  // Tells the systems that an object was placed by hand (bodies follow it).
-  void notifyTeleport(SceneObject& object) {
-    eachSystem([&](EngineSystem& s) { s.onTeleport(object); });
-  }
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
   // By path from the scene root ("Canvas/levelFailPanel"), active or not; nullptr when none.
   SceneObject* find(std::string_view path) const;
   SceneObject* findWithTag(std::string_view tag) const;  // active objects only
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  // Calls fn(SceneObject&) on every object that is active in the hierarchy and not being
+  // destroyed, in scene order (a parent before its children); fn returns false to stop. The
+  // finds below are built on it. fn must not add or remove objects.
+  template <class F>
+  void forEachActiveObject(F&& fn) const;
   template <class T>
   T* findObjectOfType() const;  // first active and enabled component of type T, scene order
   template <class T>
   std::vector<T*> findObjectsOfType() const;
   Component* findComponentByTypeName(std::string_view typeName) const;
 
-  // ---- delayed calls (used through Component::invoke)
-  void scheduleCall(Component& c, const OpInfo& op, double seconds);
-  void cancelCalls(Component& c, const OpInfo* op);  // nullptr: all of the component's calls
-  bool hasPendingCall(const Component& c, const OpInfo& op) const;
-  size_t pendingCallCount() const { return timers_.size(); }
+  // ---- delayed calls and routines (platform/core/scheduler.h; used through Component::invoke
+  // and Component::startRoutine)
+  Scheduler& scheduler() { return scheduler_; }
+  const Scheduler& scheduler() const { return scheduler_; }
+  void scheduleCall(Component& c, const OpInfo& op, double seconds) { scheduler_.scheduleCall(c, op, seconds); }
+  void cancelCalls(Component& c, const OpInfo* op) { scheduler_.cancelCalls(c, op); }
+  bool hasPendingCall(const Component& c, const OpInfo& op) const { return scheduler_.hasPendingCall(c, op); }
+  size_t pendingCallCount() const { return scheduler_.pendingCallCount(); }
+  void startRoutine(Component& c, std::string name, Routine routine) {
+    scheduler_.startRoutine(c, std::move(name), std::move(routine));
+  }
+  void stopRoutines(Component& c, std::string_view name) { scheduler_.stopRoutines(c, name); }
+  bool isRoutineRunning(const Component& c, std::string_view name) const {
+    return scheduler_.isRoutineRunning(c, name);
+  }
+  size_t runningRoutineCount() const { return scheduler_.runningRoutineCount(); }
+  // Due times are sums of frame deltas and float seconds (1.2f is 1.2000000477); clocks allow
+  // for that rounding, so that a call due at 1.2 s runs in the frame whose clock reads 1.2 s.
+  static constexpr double kTimeEpsilon = 1e-5;
 
-  // ---- routines (used through Component::startRoutine)
-  void startRoutine(Component& c, std::string name, Routine routine);
-  void stopRoutines(Component& c, std::string_view name);  // empty name: all
-  bool isRoutineRunning(const Component& c, std::string_view name) const;
-  size_t runningRoutineCount() const;
-
-  // ---- scenes
+  // ---- scenes (platform/core/scene_loader.h)
   // The scene list in build order, from content/scenes.json unless set here.
-  void setSceneList(std::vector<std::string> names);
-  const std::vector<std::string>& sceneList() const { return sceneList_; }
-  std::filesystem::path scenePath(std::string_view name) const;
+  void setSceneList(std::vector<std::string> names) { scenes_.setSceneList(std::move(names)); }
+  const std::vector<std::string>& sceneList() const { return scenes_.sceneList(); }
+  std::filesystem::path scenePath(std::string_view name) const { return scenes_.scenePath(name); }
   // Loads a scene by name or list index; takes effect at the start of the next frame. Unknown
   // names are logged at error level and change nothing.
-  void loadScene(std::string_view name);
-  void loadScene(int index);
+  void loadScene(std::string_view name) { scenes_.load(name); }
+  void loadScene(int index) { scenes_.load(index); }
   // Parses the scene on a worker thread; progress rises to 0.9 and holds there until
   // allowSceneActivation is set; then the scene replaces the current one at a frame start.
-  std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+  std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name) { return scenes_.loadAsync(name); }
   // Replaces the scene now with an already-parsed description (tests, and the loaders above).
   void activateScene(const SceneDesc& scene);
   const std::string& activeSceneName() const { return activeScene_; }
-  int activeSceneIndex() const;
+  int activeSceneIndex() const { return scenes_.indexOf(activeScene_); }
   std::filesystem::path contentDir() const { return options_.contentDir; }
 
   // ---- systems
@@ -220,41 +212,20 @@ class Engine {
   }
   static void reportFailure(const Component* c, std::string_view op, const std::exception& e);
 
-  // The run refuses to hang: a frame that runs more than this many delayed calls and routine
-  // steps logs it at error level and leaves the rest for later frames.
-  static constexpr size_t kMaxTimerStepsPerFrame = 2'000'000;
-
  private:
   friend class SceneObject;
   friend class Component;
   friend class Transform;
-  friend struct RoutineState;
-
-  struct TimerEntry {
-    double due;
-    uint64_t seq;
-    Ref<Component> component;
-    const OpInfo* op;  // delayed call, or nullptr for a routine step
-    uint32_t epoch;    // delayed call: component's cancel epoch for op at schedule time
-    uint32_t routine;  // routine slot
-    uint32_t routineGen;
-    bool unscaled;
-    bool operator>(const TimerEntry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
-  };
 
   // Brings a component's hooks in line with its enabled flag and its object's activity.
   void refreshComponent(Component& c);
   // A component being deleted leaves every list.
   void forgetComponent(Component& c);
-  void freeRoutine(uint32_t slot);
   void runStarts();
   void runUpdates(ComponentList<Component>& list, bool late);
-  void runTimers();
-  void runRoutine(uint32_t slot);
   void flushDestroyed();
   void destroyNow(SceneObject& o);
   void runDestroyHooks(SceneObject& o);
-  void applySceneLoad();
   void unloadScene();
   // Calls fn on every system in place order; systems made meanwhile join when their place is
   // still to come.
@@ -270,22 +241,14 @@ class Engine {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   ComponentList<Component> updaters_{&Component::updateSlot_, ListRemoval::Deferred};
   ComponentList<Component> lateUpdaters_{&Component::lateSlot_, ListRemoval::Deferred};
-  std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> unscaledTimers_;
-  std::vector<std::thread> workers_;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
 
-  std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> timers_;
-  uint64_t timerSeq_ = 0;
-  std::vector<std::unique_ptr<RoutineState>> routines_;
-  std::vector<uint32_t> freeRoutines_;
-  std::vector<uint32_t> pollRoutines_;  // routines waiting on a frame, condition or operation
+  Scheduler scheduler_;
 
-  std::vector<std::string> sceneList_;
+  SceneLoader scenes_;
   std::string activeScene_;
-  std::optional<std::string> pendingScene_;
-  std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
 
   struct SystemEntry {
     std::type_index type;
@@ -298,27 +261,6 @@ class Engine {
   Transcript transcript_;
   Random random_;
   ThreadBridge bridge_;
-};
-
-// A background scene load, as a routine can wait for it.
-class SceneLoad : public AsyncOperation {
- public:
-  bool isDone() const override { return done_; }
-  float progress() const override { return progress_; }
-  bool allowSceneActivation = true;
-  const std::string& sceneName() const { return name_; }
-  const std::string& error() const { return error_; }  // set when the file was refused
-
- private:
-  friend class Engine;
-  std::string name_;
-  std::string error_;
-  float progress_ = 0.0f;
-  bool done_ = false;
-  bool parsed_ = false;
-  double startedAt_ = 0;
-  std::shared_ptr<SceneDesc> desc_;
-  ThreadBridge::Ticket ticket_;
 };
 
 template <class T>
@@ -372,37 +314,44 @@ void delist(T& c) {
 }
 
 namespace detail {
-template <class T, class F>
-bool walkActive(const SceneObject& o, F& f) {
-  if (!o.activeInHierarchy() || o.isDestroying()) return true;
-  for (auto* c : o.getComponents<T>())
-    if (c->enabled() && !f(c)) return false;
+template <class F>
+bool visitActive(const SceneObject& o, F& fn, bool withDestroying) {
+  if (!o.activeInHierarchy() || (o.isDestroying() && !withDestroying)) return true;
+  if (!fn(const_cast<SceneObject&>(o))) return false;
   for (size_t i = 0; i < o.transform().childCount(); ++i)
-    if (!walkActive<T>(o.transform().child(i), f)) return false;
+    if (!visitActive(o.transform().child(i), fn, withDestroying)) return false;
   return true;
 }
 }  // namespace detail
 
+template <class F>
+void Engine::forEachActiveObject(F&& fn) const {
+  for (auto& r : roots_)
+    if (!detail::visitActive(*r, fn, false)) return;
+}
+
 template <class T>
 T* Engine::findObjectOfType() const {
   T* found = nullptr;
-  auto f = [&](T* c) {
-    found = c;
-    return false;
-  };
-  for (auto& r : roots_)
-    if (!detail::walkActive<T>(*r, f)) break;
+  forEachActiveObject([&](SceneObject& o) {
+    for (auto* c : o.getComponents<T>())
+      if (c->enabled()) {
+        found = c;
+        return false;
+      }
+    return true;
+  });
   return found;
 }
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
   std::vector<T*> out;
-  auto f = [&](T* c) {
-    out.push_back(c);
+  forEachActiveObject([&](SceneObject& o) {
+    for (auto* c : o.getComponents<T>())
+      if (c->enabled()) out.push_back(c);
     return true;
-  };
-  for (auto& r : roots_) detail::walkActive<T>(*r, f);
+  });
   return out;
 }
 

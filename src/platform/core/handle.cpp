@@ -7,37 +7,9 @@
 
 namespace ys {
 
-std::vector<HandleTable::Slot>& HandleTable::slots() {
-  static std::vector<Slot> s(1);  // slot 0 stays empty
-  return s;
-}
-
-std::vector<uint32_t>& HandleTable::freeList() {
-  static std::vector<uint32_t> f;
-  return f;
-}
-
-HandleTable::Id HandleTable::acquire(Object* object) {
-  auto& s = slots();
-  auto& f = freeList();
-  uint32_t index;
-  if (!f.empty()) {
-    index = f.back();
-    f.pop_back();
-  } else {
-    index = static_cast<uint32_t>(s.size());
-    s.push_back({});
-  }
-  s[index].object = object;
-  return {index, s[index].generation};
-}
-
-void HandleTable::release(Id id) {
-  auto& s = slots();
-  if (id.index == 0 || id.index >= s.size() || s[id.index].generation != id.generation) return;
-  s[id.index].object = nullptr;
-  ++s[id.index].generation;
-  freeList().push_back(id.index);
+SlotTable<Object*>& HandleTable::table() {
+  static SlotTable<Object*> t;
+  return t;
 }
 
 void throwEmptyReference(const char* typeName) {

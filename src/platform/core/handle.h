@@ -20,32 +20,81 @@ class EmptyReference : public std::runtime_error {
   explicit EmptyReference(const std::string& what) : std::runtime_error(what) {}
 };
 
-// A slot table with generation numbers: a stale handle is detected, never dereferenced.
-// Main thread only.
-class HandleTable {
- public:
-  struct Id {
-    uint32_t index = 0;  // 0 is the empty handle
-    uint32_t generation = 0;
-    bool operator==(const Id&) const = default;
-  };
+// An id into a SlotTable: the slot and the generation it had when it was taken.
+struct SlotId {
+  uint32_t index = 0;  // 0 is the empty id
+  uint32_t generation = 0;
+  bool operator==(const SlotId&) const = default;
+};
 
-  static Id acquire(Object* object);
-  static void release(Id id);
-  static Object* resolve(Id id) {
-    auto& t = slots();
-    if (id.index == 0 || id.index >= t.size()) return nullptr;
-    const Slot& s = t[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
+// Slots with generation numbers, the one mechanism behind handles and the scheduler's routines:
+// releasing a slot raises its generation, so an id kept from before resolves to nothing instead
+// of to whatever takes the slot next. Released slots are reused, their values kept for the next
+// user. Main thread only.
+template <class T>
+class SlotTable {
+ public:
+  // A slot (a released one first) holding `value`.
+  SlotId acquire(T value) {
+    uint32_t index;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      index = static_cast<uint32_t>(slots_.size());
+      slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.value = std::move(value);
+    s.used = true;
+    return {index, s.generation};
   }
+  // Stale or empty ids change nothing. The value stays in the slot until it is taken again.
+  void release(SlotId id) {
+    if (!valid(id)) return;
+    Slot& s = slots_[id.index];
+    s.used = false;
+    ++s.generation;
+    free_.push_back(id.index);
+  }
+  bool valid(SlotId id) const {
+    return id.index != 0 && id.index < slots_.size() && slots_[id.index].used &&
+           slots_[id.index].generation == id.generation;
+  }
+  // The value of a live id, or nullptr.
+  T* resolve(SlotId id) { return valid(id) ? &slots_[id.index].value : nullptr; }
+  const T* resolve(SlotId id) const { return valid(id) ? &slots_[id.index].value : nullptr; }
+  // Calls fn(SlotId, T&) on every slot in use.
+  template <class F>
+  void forEachUsed(F&& fn) {
+    for (uint32_t i = 1; i < slots_.size(); ++i)
+      if (slots_[i].used) fn(SlotId{i, slots_[i].generation}, slots_[i].value);
+  }
+  size_t usedCount() const { return slots_.size() - 1 - free_.size(); }
 
  private:
   struct Slot {
-    Object* object = nullptr;
+    T value{};
     uint32_t generation = 1;
+    bool used = false;
   };
-  static std::vector<Slot>& slots();
-  static std::vector<uint32_t>& freeList();
+  std::vector<Slot> slots_{1};  // slot 0 stays empty
+  std::vector<uint32_t> free_;
+};
+
+// The handles of every scene object and component.
+class HandleTable {
+ public:
+  using Id = SlotId;
+  static Id acquire(Object* object) { return table().acquire(object); }
+  static void release(Id id) { table().release(id); }
+  static Object* resolve(Id id) {
+    Object* const* o = table().resolve(id);
+    return o ? *o : nullptr;
+  }
+
+ private:
+  static SlotTable<Object*>& table();
 };
 
 // Base of everything a handle can name: scene objects and components.

@@ -127,21 +127,13 @@ void OpBinding::fire(const OpArg& value) const {
     return;
   }
   const OpInfo* o = op;
-  OpArg a = value;
-  // An event value of another kind (a slider's float for an int operation) is converted.
-  if (o->arg == ArgKind::None)
-    a = std::monostate{};
-  else if (o->arg == ArgKind::Int && std::holds_alternative<float>(a))
-    a = static_cast<int>(std::get<float>(a));
-  else if (o->arg == ArgKind::Float && std::holds_alternative<int>(a))
-    a = static_cast<float>(std::get<int>(a));
-  else if (o->arg == ArgKind::Bool && std::holds_alternative<float>(a))
-    a = std::get<float>(a) != 0.0f;
-  else if (o->arg == ArgKind::String && !std::holds_alternative<std::string>(a))
-    a = std::string();
-  else if (std::holds_alternative<std::monostate>(a))
-    a = arg;
-  Engine::guarded(c, o->name, [&] { o->call(*c, a); });
+  // An event without a value of its own passes the bound argument.
+  auto a = fitOpArg(o->arg, std::holds_alternative<std::monostate>(value) ? arg : value, ArgFit::Event);
+  if (!a) {
+    log::error("{}: operation '{}' takes {} argument", c->describe(), o->name, argKindName(o->arg));
+    return;
+  }
+  Engine::guarded(c, o->name, [&] { o->call(*c, *a); });
 }
 
 bool callOperation(Component& target, std::string_view opName, const OpArg& arg) {
@@ -150,18 +142,43 @@ bool callOperation(Component& target, std::string_view opName, const OpArg& arg)
     log::error("{}: unknown operation '{}'", target.describe(), opName);
     return false;
   }
-  OpArg a = arg;
-  if (op->arg == ArgKind::Float && std::holds_alternative<int>(a)) a = static_cast<float>(std::get<int>(a));
-  bool fits = (op->arg == ArgKind::None && std::holds_alternative<std::monostate>(a)) ||
-              (op->arg == ArgKind::Bool && std::holds_alternative<bool>(a)) ||
-              (op->arg == ArgKind::Int && std::holds_alternative<int>(a)) ||
-              (op->arg == ArgKind::Float && std::holds_alternative<float>(a)) ||
-              (op->arg == ArgKind::String && std::holds_alternative<std::string>(a));
-  if (!fits) {
+  auto a = fitOpArg(op->arg, arg, ArgFit::Call);
+  if (!a) {
     log::error("{}: operation '{}' takes {} argument", target.describe(), opName, argKindName(op->arg));
     return false;
   }
-  return Engine::guarded(&target, op->name, [&] { op->call(target, a); });
+  return Engine::guarded(&target, op->name, [&] { op->call(target, *a); });
+}
+
+std::optional<OpArg> fitOpArg(ArgKind kind, const OpArg& given, ArgFit fit) {
+  const bool event = fit == ArgFit::Event;
+  // The value as a number, when it is one (a bool counts only for events).
+  std::optional<double> number;
+  if (auto* i = std::get_if<int>(&given)) number = *i;
+  if (auto* f = std::get_if<float>(&given)) number = *f;
+  if (auto* b = std::get_if<bool>(&given); b && event) number = *b ? 1.0 : 0.0;
+  switch (kind) {
+    case ArgKind::None:
+      if (event || std::holds_alternative<std::monostate>(given)) return OpArg{};
+      return std::nullopt;
+    case ArgKind::Bool:
+      if (std::holds_alternative<bool>(given)) return given;
+      if (event && number) return OpArg{*number != 0.0};
+      return std::nullopt;
+    case ArgKind::Int:
+      if (std::holds_alternative<int>(given)) return given;
+      if (event && number) return OpArg{static_cast<int>(*number)};
+      return std::nullopt;
+    case ArgKind::Float:
+      if (std::holds_alternative<float>(given)) return given;
+      if (std::holds_alternative<int>(given) || (event && number)) return OpArg{static_cast<float>(*number)};
+      return std::nullopt;
+    case ArgKind::String:
+      if (std::holds_alternative<std::string>(given)) return given;
+      if (event) return OpArg{std::string()};
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void FieldCodec<OpBinding>::read(OpBinding& v, const Json& j, LoadContext& ctx) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -187,6 +188,15 @@ struct OpBinding {
 // Calls an operation by name inside the dispatch guard. Returns false (and logs at error level)
 // when the type has no such operation or the argument does not fit.
 bool callOperation(Component& target, std::string_view op, const OpArg& arg = {});
+
+// How an argument meets the operation it is handed to. A call (callOperation, the script's
+// `call`) brings the operation's own kind, an int standing for a float. An event's value (a
+// slider's float, a toggle's bool, through OpBinding::fire) is converted as far as it goes: a
+// float to an int (truncated), a number to a bool (non-zero), a bool to a number (0 or 1), and
+// anything to an empty string for a string operation.
+enum class ArgFit { Call, Event };
+// The argument as an operation of that kind takes it; nullopt when it does not fit.
+std::optional<OpArg> fitOpArg(ArgKind kind, const OpArg& given, ArgFit fit);
 
 }  // namespace ys
 

@@ -9,8 +9,6 @@
 
 namespace ys {
 
-namespace {
-
 glm::quat eulerToQuat(glm::vec3 deg) {
   glm::vec3 r = glm::radians(deg);
   // Roll about Z first, then pitch about X, then yaw about Y.
@@ -18,12 +16,16 @@ glm::quat eulerToQuat(glm::vec3 deg) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
+namespace {
+
 float wrap360(float d) {
   d = std::fmod(d, 360.0f);
   if (d < 0) d += 360.0f;
   if (d >= 359.9995f) d = 0.0f;
   return d;
 }
+
+}  // namespace
 
 glm::vec3 quatToEuler(glm::quat q) {
   // Inverse of eulerToQuat (Y * X * Z): read pitch from the rotated forward axis.
@@ -42,8 +44,6 @@ glm::vec3 quatToEuler(glm::quat q) {
   glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
   return {wrap360(d.x), wrap360(d.y), wrap360(d.z)};
 }
-
-}  // namespace
 
 // ---- Transform
 

@@ -39,6 +39,12 @@ struct Contact {
   float impulse = 0.0f;  // total normal impulse of the contact, N·s
 };
 
+// The Euler convention of every transform: degrees (x pitch, y yaw, z roll), applied roll
+// first, then pitch, then yaw (the rotation Y * X * Z).
+glm::quat eulerToQuat(glm::vec3 degrees);
+// The inverse, each angle in [0, 360).
+glm::vec3 quatToEuler(glm::quat rotation);
+
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
@@ -109,14 +115,16 @@ class Transform {
   glm::vec3 localScale_{1.0f};
 };
 
-// Which hooks a component type overrides, found at compile time so that only components that
-// think are visited each frame.
+// A component's delayed calls of one operation (Component::invoke).
 struct InvokeCount {
   const OpInfo* op;
   uint32_t epoch;    // raised by cancelInvoke: calls scheduled before it are dropped
   uint32_t pending;  // calls of this epoch not yet run
 };
 
+// Which every-frame hooks a component type overrides, found at compile time
+// (detail::hookMaskOf) so that only components that have an update hook join the engine's
+// update lists.
 enum HookBits : uint32_t {
   kHookUpdate = 1u << 0,
   kHookLateUpdate = 1u << 1,
@@ -265,6 +273,7 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend class Engine;
+  friend class Scheduler;
   friend class SceneBuilder;
   SceneObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
@@ -277,7 +286,7 @@ class Component : public Object {
   int32_t updateSlot_ = -1;
   int32_t lateSlot_ = -1;
   std::vector<InvokeCount> invokes_;
-  std::vector<uint32_t> routineSlots_;
+  std::vector<SlotId> routineSlots_;
 };
 
 namespace detail {

@@ -161,7 +161,7 @@ void Autopilot::runStep(Controls& c) {
       } else if (a == "creep") {
         reached = followLine(c, *s, s->speed > 0 ? s->speed : 1.0f);
       } else if (a == "forks" || a == "lower") {
-        reached = forks(c, s->height);
+        reached = forks(c, s->height, s->speed > 0 ? std::min(s->speed, 1.0f) : 1.0f);
       } else if (a == "wait") {
         c.handbrake = 1;
         reached = engine_.time() - stepStart_ >= s->seconds;
@@ -192,8 +192,16 @@ void Autopilot::runStep(Controls& c) {
 
 bool Autopilot::standStill(Controls& c) {
   auto* vc = vehicle()->getComponent<VehicleController>();
-  c.handbrake = 1;
-  return !vc || std::fabs(vc->speed()) < 0.5f;
+  const float v = vc ? vc->speed() / 3.6f : 0.0f;
+  // Eased to a stop on the pedals, so that a load on the forks stays put; the handbrake holds
+  // it once slow.
+  if (v > 0.4f)
+    c.brake = std::clamp(v * 0.25f, 0.1f, 0.6f);
+  else if (v < -0.4f)
+    c.gas = std::clamp(-v * 0.25f, 0.1f, 0.6f);
+  else
+    c.handbrake = 1;
+  return std::fabs(v) < 0.15f;
 }
 
 bool Autopilot::drive(Controls& c, glm::vec3 target, float speed, float tolerance, bool reverse, bool stop) {
@@ -206,7 +214,7 @@ bool Autopilot::drive(Controls& c, glm::vec3 target, float speed, float toleranc
   const float maxSteer = glm::radians(vc ? vc->maxSteerAngle : 35.0f);
   c.steer = std::clamp(angle / maxSteer * 1.3f, -1.0f, 1.0f);
   float want = speed;
-  if (stop) want = std::min(want, std::max(0.8f, std::sqrt(2.0f * 2.0f * std::max(d - tolerance, 0.0f))));
+  if (stop) want = std::min(want, std::max(0.6f, std::sqrt(2.0f * 1.0f * std::max(d - tolerance, 0.0f))));
   if (std::fabs(angle) > glm::radians(50.0f)) want = std::min(want, 2.5f);
   const float now = vc ? vc->speed() / 3.6f : 0.0f;
   const float ahead = reverse ? -now : now;  // speed in the wanted direction
@@ -236,7 +244,7 @@ bool Autopilot::followLine(Controls& c, const AutopilotStep& s, float speed) {
   return false;
 }
 
-bool Autopilot::forks(Controls& c, float height) {
+bool Autopilot::forks(Controls& c, float height, float most) {
   c.handbrake = 1;
   Component* carriage = findInChildren(*vehicle(), "ForkLifterController");
   if (!carriage) {
@@ -246,7 +254,7 @@ bool Autopilot::forks(Controls& c, float height) {
   const float y = carriage->transform().localPosition().y;
   const float diff = height - y;
   if (std::fabs(diff) < 0.02f) return true;
-  c.lift = std::clamp(diff / 0.15f, -1.0f, 1.0f);
+  c.lift = std::clamp(diff / 0.15f, -most, most);
   if (std::fabs(c.lift) < 0.3f) c.lift = diff > 0 ? 0.3f : -0.3f;
   return false;
 }

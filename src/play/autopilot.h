@@ -43,7 +43,7 @@ class Autopilot : public EngineSystem {
   void runStep(Controls& c);
   bool drive(Controls& c, glm::vec3 target, float speed, float tolerance, bool reverse, bool stop);
   bool followLine(Controls& c, const AutopilotStep& s, float speed);
-  bool forks(Controls& c, float height);
+  bool forks(Controls& c, float height, float most);
   bool standStill(Controls& c);
   void nextStep();
   void apply(const Controls& c);

@@ -68,10 +68,10 @@ TEST_F(Levels, TheAutopilotFinishesEveryLevelWithAQuarterOfItsTimeLeftOnAnySeed)
   };
   const Case cases[] = {
       {1, {"Lift a Wooden Pallet, shift on truck!"}},
+      {3, {"Lift a Concrete Pipe Pallet then Shit to Truck!"}},
   };
   const Case later[] = {
       {2, {kAnother2, kDeliver}},
-      {3, {"Lift a Concrete Pipe Pallet then Shit to Truck!"}},
       {4, {kAnother, kDeliver, kAnother2}},
       {5, {"Lift a wrecked Car then shift on truck!"}},
       {6,

@@ -71,15 +71,31 @@ void Autopilot::begin() {
     log::error("autopilot: level {} has no route", level_);
   else
     log::info("autopilot: level {}, {} steps, from {}", level_, route_.size(), route_[0]->gameObject().name());
+  watch();
+  atMove_ = seen_;
   nextStep();
 }
 
 void Autopilot::nextStep() {
   stepStart_ = engine_.time();
   stopping_ = false;
-  stepVehicle_ = Ref<SceneObject>(vehicle());
-  stepZone_ = Ref<SceneObject>(arrowZone());
-  stepText_ = gpm_->dialogScript && gpm_->dialogScript->dialogText ? gpm_->dialogScript->dialogText->text : "";
+  if (step_ < route_.size() && route_[step_]) {
+    const std::string& a = route_[step_]->action;
+    if (a != "wait" && a != "forks" && a != "lower") atMove_ = seen_;
+  }
+}
+
+void Autopilot::watch() {
+  SceneObject* v = vehicle();
+  SceneObject* z = arrowZone();
+  const std::string text =
+      gpm_->dialogScript && gpm_->dialogScript->dialogText ? gpm_->dialogScript->dialogText->text : "";
+  if (v != lastVehicle_.get()) ++seen_.vehicle;
+  if (z != lastZone_.get()) ++seen_.zone;
+  if (text != lastText_) ++seen_.text;
+  lastVehicle_ = Ref<SceneObject>(v);
+  lastZone_ = Ref<SceneObject>(z);
+  lastText_ = text;
 }
 
 void Autopilot::input() {
@@ -104,6 +120,7 @@ void Autopilot::input() {
     return;
   }
 
+  watch();
   Controls c;
   // The objective box covers the controls: read it, then tap OK, standing still meanwhile.
   SceneObject* box = m.dialogScript ? &m.dialogScript->gameObject() : nullptr;
@@ -165,9 +182,9 @@ void Autopilot::runStep(Controls& c) {
       } else if (a == "wait") {
         c.handbrake = 1;
         reached = engine_.time() - stepStart_ >= s->seconds;
-        if (reached && s->until == "vehicle") reached = vehicle() != stepVehicle_.get();
-        if (reached && s->until == "zone") reached = arrowZone() != stepZone_.get();
-        if (reached && s->until == "text") reached = gpm_->dialogScript->dialogText->text != stepText_;
+        if (reached && s->until == "vehicle") reached = seen_.vehicle > atMove_.vehicle;
+        if (reached && s->until == "zone") reached = seen_.zone > atMove_.zone;
+        if (reached && s->until == "text") reached = seen_.text > atMove_.text;
       } else {
         log::error("autopilot: unknown action '{}' at {}", a, s->gameObject().path());
       }
@@ -210,6 +227,9 @@ bool Autopilot::drive(Controls& c, glm::vec3 target, float speed, float toleranc
   const glm::vec3 local = glm::inverse(v.transform().rotation()) * (target - v.transform().position());
   const float d = glm::length(glm::vec2(local.x, local.z));
   if (d <= tolerance) return true;
+  // Close by and already abeam or past it: going on would only circle round it.
+  const float ahead0 = reverse ? -local.z : local.z;
+  if (ahead0 < 0.0f && d < tolerance + 2.5f) return true;
   const float angle = reverse ? std::atan2(local.x, -local.z) : std::atan2(local.x, local.z);
   const float maxSteer = glm::radians(vc ? vc->maxSteerAngle : 35.0f);
   c.steer = std::clamp(angle / maxSteer * 1.3f, -1.0f, 1.0f);
@@ -220,8 +240,9 @@ bool Autopilot::drive(Controls& c, glm::vec3 target, float speed, float toleranc
   const float ahead = reverse ? -now : now;  // speed in the wanted direction
   const float err = want - ahead;
   float push = 0, hold = 0;
+  // Backing up pulls the forks out from under a load: gently.
   if (err > 0)
-    push = std::clamp(err * 0.5f + 0.2f, 0.0f, 1.0f);
+    push = std::clamp(err * 0.5f + 0.2f, 0.0f, reverse ? 0.45f : 1.0f);
   else if (err < -0.6f && ahead > 0.3f)
     hold = std::clamp(-err * 0.4f, 0.0f, 1.0f);
   c.gas = reverse ? hold : push;
@@ -259,8 +280,12 @@ bool Autopilot::forks(Controls& c, float height, float most) {
   return false;
 }
 
-void Autopilot::apply(const Controls& c) {
-  const Controls q{quantize(c.gas, 0.1f), quantize(c.brake, 0.1f), quantize(c.steer, 0.05f),
+void Autopilot::apply(const Controls& want) {
+  // A foot presses and lets go of a pedal over a few frames, not at once.
+  Controls c = want;
+  c.gas = std::clamp(c.gas, held_.gas - 0.05f, held_.gas + 0.05f);
+  c.brake = std::clamp(c.brake, held_.brake - 0.05f, held_.brake + 0.05f);
+  const Controls q{quantize(c.gas, 0.05f), quantize(c.brake, 0.05f), quantize(c.steer, 0.05f),
                    c.handbrake > 0.5f ? 1.0f : 0.0f, quantize(c.lift, 0.1f)};
   auto set = [](const char* name, float was, float now) {
     if (now != was) Input::setControl(name, now);

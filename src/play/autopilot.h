@@ -58,8 +58,15 @@ class Autopilot : public EngineSystem {
   int level_ = 0;
   bool stopping_ = false;
   double stepStart_ = 0, boxSince_ = -1, quitAt_ = -1;
-  Ref<SceneObject> stepVehicle_, stepZone_;
-  std::string stepText_;
+  // What the player could see change, counted each frame; a wait compares with the counts
+  // when the last movement before it began, so a change while arriving still counts.
+  struct Seen {
+    int vehicle = 0, zone = 0, text = 0;
+  };
+  void watch();
+  Ref<SceneObject> lastVehicle_, lastZone_;
+  std::string lastText_;
+  Seen seen_, atMove_;
   Controls held_;
   Outcome outcome_ = Outcome::Playing;
 };

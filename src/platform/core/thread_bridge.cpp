@@ -54,8 +54,8 @@ void ThreadBridge::pump(double now) {
       if (it == expected_.end()) continue;
       if (!it->second.ready) {
         if (!deterministic_) continue;
-        readyCv_.wait(lock, [&] {
-          auto f = expected_.find(id);
+        readyCv_.wait(lock, [&, key = id] {  // a copy: clang 14 cannot capture a binding
+          auto f = expected_.find(key);
           return f == expected_.end() || f->second.ready;
         });
         it = expected_.find(id);

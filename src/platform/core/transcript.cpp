@@ -27,7 +27,9 @@ void Transcript::record(std::string_view kind, Json fields) {
   if (fields.is_object())
     for (auto& [k, v] : fields.items()) line[k] = v;
   if (out_.is_open()) {
-    out_ << line.dump() << '\n';
+    // Texts from outside (a downloaded status, a log line quoting one) may not be UTF-8: such
+    // bytes are written as U+FFFD instead of failing the whole line.
+    out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     out_.flush();
   }
   if (keep_) kept_.push_back(std::move(line));

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <thread>
 
+#include "platform/app/monkey.h"
 #include "platform/app/script.h"
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
@@ -81,6 +83,7 @@ struct Options {
   std::string seed = "1";
   std::optional<std::string> seconds;
   std::optional<std::string> frames;
+  std::optional<std::string> monkey;
   std::string script;
   std::string transcript;
   std::vector<std::string> checkScenes;
@@ -121,6 +124,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
                                     "Run this many seconds of unscaled time (at most 86400), then quit cleanly");
   auto* framesOpt = cli.add_option("--frames", o.frames, "Run this many frames (at most 5184000), then quit cleanly");
   secondsOpt->excludes(framesOpt);
+  cli.add_option("--monkey", o.monkey,
+                 "Random taps, holds and Back presses from the seed for this many seconds (the run length)");
   cli.add_option("--script", o.script, "JSON lines of player actions (see the README)")->check(CLI::ExistingFile);
   cli.add_option("--transcript", o.transcript, "Write JSON lines of what a player and the services observe");
   cli.add_option("--opt", o.opts, "KEY=VALUE run option for a part of the game (repeatable; listed below)");
@@ -176,6 +181,18 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       return 2;
     }
     seconds = d;
+  }
+  std::unique_ptr<Monkey> monkey;
+  if (o.monkey) {
+    char* end = nullptr;
+    const double d = o.monkey->empty() ? NAN : std::strtod(o.monkey->c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(d) || d <= 0 || d > kMaxRunSeconds) {
+      std::cerr << "--monkey " << *o.monkey << ": expected a number of seconds above 0, at most " << kMaxRunSeconds
+                << "\n";
+      return 2;
+    }
+    monkey = std::make_unique<Monkey>(static_cast<uint64_t>(seed), d);
+    if (!seconds && !o.frames) seconds = d;
   }
   if (o.frames) {
     long long n = 0;
@@ -314,6 +331,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
         break;
       }
       if (script.quitRequested()) break;
+      if (monkey) monkey->step(engine);
       engine.frame(Engine::kFixedDelta);
       if (!seconds && !frames && !endsItself && script.finished()) break;
     }
@@ -345,6 +363,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       last = now;
       // Screenshots step like a headless run so that they show the same frame every time.
       if (!o.screenshot.empty() || dt > 0.25) dt = Engine::kFixedDelta;
+      if (monkey) monkey->step(engine);
       engine.frame(dt);
       window->present();
     }
@@ -355,6 +374,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
 #endif
   }
 
+  if (monkey) monkey->report(engine);
   engine.quit([&] {
     if (store.dirty()) store.save();
   });

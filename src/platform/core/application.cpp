@@ -27,7 +27,18 @@ bool openURL(std::string_view address) {
 
 void setUrlOpener(std::function<bool(const std::string&)> o) { opener() = std::move(o); }
 
+std::function<void()>& quitHandler() {
+  static std::function<void()> h;
+  return h;
+}
+
+void setQuitHandler(std::function<void()> handler) { quitHandler() = std::move(handler); }
+
 void quit() {
+  if (quitHandler()) {
+    quitHandler()();
+    return;
+  }
   if (Engine::hasCurrent()) Engine::current().requestQuit();
 }
 

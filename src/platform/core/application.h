@@ -15,7 +15,9 @@ namespace ys::Application {
 bool openURL(std::string_view address);
 // Who launches addresses in a windowed run (the app sets it).
 void setUrlOpener(std::function<bool(const std::string&)> opener);
-// Ends the run at the end of this frame; the quit hooks run.
+// Ends the run at the end of this frame; the quit hooks run. With a quit handler set (the
+// monkey's), the handler runs instead.
 void quit();
+void setQuitHandler(std::function<void()> handler);
 
 }  // namespace ys::Application

@@ -57,6 +57,8 @@ TEST_F(HostileOptions, EndlessOrOddValuesAreRefusedWithAClearMessage) {
       {"--frames 2 --opt ads.secondary.latency=inf", "expected a number from 0 to 60"},
       {"--frames 2 --opt ads.primary.init-fail=maybe", "expected true or false"},
       {"--frames 2 --opt ads.show-seconds=1e9", "--opt ads.show-seconds=1e9: expected a number from 0 to 3600"},
+      {"--monkey inf", "--monkey inf: expected a number of seconds above 0"},
+      {"--monkey 0", "--monkey 0: expected"},
   };
   for (const Case& c : cases) {
     auto r = run(c.args);
@@ -68,6 +70,10 @@ TEST_F(HostileOptions, EndlessOrOddValuesAreRefusedWithAClearMessage) {
     auto r = run(fine);
     EXPECT_EQ(r.code, 0) << fine << "\n" << r.output;
   }
+  auto monkey = run("--monkey 3 --seed 5");
+  EXPECT_EQ(monkey.code, 0) << monkey.output;
+  EXPECT_NE(monkey.output.find("monkey: "), std::string::npos) << monkey.output;
+  EXPECT_NE(monkey.output.find(" in 3 s; scenes reached: "), std::string::npos) << monkey.output;
 }
 
 TEST_F(HostileOptions, ADeeplyNestedScriptLineIsRefusedWithItsLine) {

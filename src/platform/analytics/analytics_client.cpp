@@ -243,60 +243,135 @@ void AnalyticsClient::openQueue() {
   }
   if (!out_) log::error("analytics: cannot append to '{}'", segmentPath(newest.seq).string());
   headSent_ = segments_.front().seq == sentSeq ? sentLine : 0;
-  readHead();
+  // The oldest segment is read by the worker; the first send or look at it waits for that.
+  prefetchHead(segments_.front().seq, headSent_);
+  headPending_ = true;
   if (queuedCount() > maxQueued_) dropOldest();
 }
 
-// Reads the oldest segment's lines from headSent_ on; lines that cannot be sent are set aside.
-void AnalyticsClient::readHead() {
-  head_.clear();
-  headRead_ = headSent_;
-  if (segments_.empty()) return;
-  Segment& seg = segments_.front();
-  const fs::path file = segmentPath(seg.seq);
+// One segment file read and checked: its sendable lines from `from` on, the lines set aside
+// with why, and its length in lines. Touches nothing else, so the worker can do it ahead.
+struct AnalyticsClient::Loaded {
+  uint64_t seq = 0;
+  bool readable = true;
+  size_t lines = 0;
+  std::deque<std::string> sendable;
+  std::vector<std::pair<size_t, std::string>> whyRejected;  // line number, why
+  std::vector<std::string> rejected;
+};
+
+struct AnalyticsClient::Prefetch {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool ready = false;
+  Loaded loaded;
+};
+
+namespace {
+void loadSegment(const fs::path& file, size_t from, AnalyticsClient::Loaded& out) {
   std::string text;
   if (!readFile(file, text)) {
-    log::error("analytics: cannot read '{}'; its events are skipped", file.string());
-    seg.lines = headSent_;
+    out.readable = false;
     return;
   }
-  std::vector<std::string> rejected;
   size_t number = 0, start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (number >= headSent_) {
+    if (number >= from) {
       std::string_view line(text.data() + start, end - start);
       if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
         if (std::string why = badLine(line); why.empty()) {
-          head_.emplace_back(line);
+          out.sendable.emplace_back(line);
         } else {
-          log::error("analytics: {}:{}: {}, set aside in analytics-queue.rejected", file.string(), number + 1, why);
-          rejected.emplace_back(line);
+          out.whyRejected.emplace_back(number + 1, std::move(why));
+          out.rejected.emplace_back(line);
         }
       }
     }
     ++number;
     start = end + 1;
   }
-  seg.lines = number;
-  headRead_ = number;
-  headSent_ = std::min(headSent_, number);
-  if (!rejected.empty()) {
-    std::ofstream side(dir_.parent_path() / "analytics-queue.rejected", std::ios::app | std::ios::binary);
-    for (auto& r : rejected) side << r << '\n';
-    side.flush();
-    if (!side) log::error("analytics: cannot keep the set-aside lines of '{}'", file.string());
+  out.lines = number;
+}
+}  // namespace
+
+// Reads the oldest segment's lines from headSent_ on (read ahead by the worker when it could
+// be); lines that cannot be sent are set aside with a log line.
+void AnalyticsClient::readHead() {
+  head_.clear();
+  headRead_ = headSent_;
+  if (segments_.empty()) return;
+  Segment& seg = segments_.front();
+  const fs::path file = segmentPath(seg.seq);
+  headPending_ = false;
+  Loaded loaded;
+  if (prefetch_ && prefetchSeq_ == seg.seq && prefetchFrom_ == headSent_) {
+    std::unique_lock lock(prefetch_->mutex);
+    prefetch_->cv.wait(lock, [&] { return prefetch_->ready; });
+    loaded = std::move(prefetch_->loaded);
+  } else {
+    loadSegment(file, headSent_, loaded);
   }
+  prefetch_.reset();
+  if (!loaded.readable) {
+    log::error("analytics: cannot read '{}'; its events are skipped", file.string());
+    seg.lines = headSent_;
+    return;
+  }
+  for (auto& [line, why] : loaded.whyRejected)
+    log::error("analytics: {}:{}: {}, set aside in analytics-queue.rejected", file.string(), line, why);
+  head_ = std::move(loaded.sendable);
+  seg.lines = loaded.lines;
+  headRead_ = loaded.lines;
+  headSent_ = std::min(headSent_, loaded.lines);
+  if (!loaded.rejected.empty()) {
+    worker_->post([side = dir_.parent_path() / "analytics-queue.rejected", lines = std::move(loaded.rejected)] {
+      std::ofstream o(side, std::ios::app | std::ios::binary);
+      for (auto& r : lines) o << r << '\n';
+      o.flush();
+      if (!o) log::error("analytics: cannot keep the lines set aside in '{}'", side.string());
+    });
+  }
+  // The next segment, when no more events go into it, is read while this one is sent.
+  if (segments_.size() >= 2 && segments_[1].lines >= kSegmentEvents) prefetchHead(segments_[1].seq, 0);
+}
+
+void AnalyticsClient::prefetchHead(uint64_t seq, size_t from) {
+  prefetch_ = std::make_shared<Prefetch>();
+  prefetchSeq_ = seq;
+  prefetchFrom_ = from;
+  worker_->post([p = prefetch_, file = segmentPath(seq), from] {
+    Loaded l;
+    loadSegment(file, from, l);
+    std::lock_guard lock(p->mutex);
+    p->loaded = std::move(l);
+    p->ready = true;
+    p->cv.notify_all();
+  });
+}
+
+void AnalyticsClient::ensureHead() {
+  if (headPending_) readHead();
+}
+
+bool AnalyticsClient::headReady() const {
+  if (!headPending_) return true;
+  if (!prefetch_) return false;
+  std::lock_guard lock(prefetch_->mutex);
+  return prefetch_->ready;
 }
 
 size_t AnalyticsClient::queuedCount() const {
-  size_t n = head_.size();
+  // Until the worker has read the oldest segment, its length stands for its events.
+  size_t n = headPending_ && !segments_.empty() ? segments_.front().lines - std::min(headSent_, segments_.front().lines)
+                                                : head_.size();
   for (size_t i = 1; i < segments_.size(); ++i) n += segments_[i].lines;
   return n;
 }
 
-std::vector<Json> AnalyticsClient::queued() const {
+std::vector<Json> AnalyticsClient::queued() {
+  ensureHead();
   std::vector<Json> out;
   for (auto& line : head_) out.push_back(Json::parse(line, nullptr, false));
   return out;
@@ -328,6 +403,7 @@ void AnalyticsClient::appendLine(const std::string& line) {
         savePosition();
       }
     }
+    if (segments_.size() == 1) ensureHead();  // the new line follows what the file holds
     out_ << line << '\n';
     out_.flush();
     if (!out_) log::error("analytics: cannot append to '{}'", segmentPath(segments_.back().seq).string());
@@ -341,6 +417,7 @@ void AnalyticsClient::appendLine(const std::string& line) {
 }
 
 void AnalyticsClient::dropOldest() {
+  ensureHead();
   size_t dropped = 0;
   if (dir_.empty()) {
     while (queuedCount() > maxQueued_ && head_.size() > inFlight_ + 1) {
@@ -448,7 +525,12 @@ void AnalyticsClient::input() {
     takeAnswer();
     return;
   }
-  if (head_.empty() || now < nextSendAt_) return;
+  if (now < nextSendAt_) return;
+  if (headPending_) {
+    if (!deterministic && !headReady()) return;  // a windowed run never waits for the disk
+    ensureHead();
+  }
+  if (head_.empty()) return;
   sendBatch();
 }
 

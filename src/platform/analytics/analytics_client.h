@@ -10,10 +10,10 @@
 //   "analytics-queue" of the data directory (run option "data-dir"), kSegmentEvents lines
 //   each; "analytics-queue/sent" keeps the first line not yet delivered. A killed game loses
 //   none; at worst the batch it was sending is sent again with the same ids.
-// - Lines are read back when their segment's turn comes (the first and the newest at
-//   start-up, so start-up reads at most two segments). A line that is not a JSON object, or
-//   nests deeper than 64 levels, is set aside in "analytics-queue.rejected" with a log line
-//   naming the file and line.
+// - Lines are read back when their segment's turn comes, by the worker thread ahead of time
+//   (at start-up only the newest segment is read on the update thread, to count it). A line
+//   that is not a JSON object, or nests deeper than 64 levels, is set aside in
+//   "analytics-queue.rejected" with a log line naming the file and line.
 // - More than "analytics.max-queued" events (200000) drops the oldest segments, with a log
 //   line counting the events dropped.
 // - With a collector (run option "analytics.collector", http or https) and once initialize()
@@ -69,10 +69,11 @@ class AnalyticsClient : public EngineSystem {
   void endSession();
 
   bool initialized() const { return initialized_; }
-  // Events not yet delivered (or dead-lettered), this run's and earlier runs'.
+  // Events not yet delivered (or dead-lettered), this run's and earlier runs'. Until the
+  // oldest segment has been read (by the first send, or queued()) its lines count as events.
   size_t queuedCount() const;
   // The queued events of the oldest segment, as they go on the wire.
-  std::vector<nlohmann::json> queued() const;
+  std::vector<nlohmann::json> queued();
   const std::filesystem::path& queueDir() const { return dir_; }
   const std::string& sessionId() const { return session_; }
   bool sending() const { return inFlight_ > 0; }
@@ -88,11 +89,19 @@ class AnalyticsClient : public EngineSystem {
     size_t lines;  // lines written to it (the last one of a killed write included)
   };
   struct Answer;
+  struct Prefetch;
   class Worker;
 
+ public:
+  struct Loaded;
+
+ private:
   void add(nlohmann::json event);
   void openQueue();
   void readHead();
+  void prefetchHead(uint64_t seq, size_t from);
+  void ensureHead();
+  bool headReady() const;
   std::filesystem::path segmentPath(uint64_t seq) const;
   void appendLine(const std::string& line);
   void sendBatch();
@@ -125,6 +134,10 @@ class AnalyticsClient : public EngineSystem {
   std::shared_ptr<HttpRequest> request_;
   HttpClient* http_ = nullptr;
   std::mt19937_64 jitterRng_;
+  std::shared_ptr<Prefetch> prefetch_;  // the next segment, being read by the worker
+  uint64_t prefetchSeq_ = 0;
+  size_t prefetchFrom_ = 0;
+  bool headPending_ = false;  // the oldest segment is still being read
   std::unique_ptr<Worker> worker_;
 };
 

@@ -162,8 +162,8 @@ TEST_F(AnalyticsQueue, LinesThatAreNoEventsAreSetAsideWithTheirLine) {
   for (int run = 0; run < 2; ++run) {  // the deep line does not crash-loop the game
     Engine e;
     auto& c = e.system<AnalyticsClient>();
-    ASSERT_EQ(c.queuedCount(), run == 0 ? 2u : 3u);
     EXPECT_EQ(c.queued()[1]["event_id"], "c:d:2");
+    ASSERT_EQ(c.queuedCount(), run == 0 ? 2u : 3u);
     if (run == 0) c.addDesignEvent("e:f:3");
   }
   for (const char* where :

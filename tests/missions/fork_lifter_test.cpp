@@ -417,9 +417,9 @@ TEST_F(Yard, TheForkliftSteersWithItsRearWheelsWhoseWheelsSpinOnTheGround) {
   runSeconds(engine, 1.0);
   auto turn = [&](const char* wheel) {
     const Transform& w = engine.find(std::string("player/") + wheel)->transform();
-    // The axle (the drawn cylinder's length) in the forklift's axes: along -x when straight.
-    glm::vec3 axle = glm::inverse(forklift().transform().rotation()) * (w.rotation() * glm::vec3(0, 1, 0));
-    return glm::degrees(std::atan2(axle.z, -axle.x));
+    // The axle in the forklift's axes: along x when straight.
+    glm::vec3 axle = glm::inverse(forklift().transform().rotation()) * (w.rotation() * glm::vec3(1, 0, 0));
+    return glm::degrees(std::atan2(-axle.z, axle.x));
   };
   auto spin = [&] { return engine.find("player/wheelFL")->transform().localRotation(); };
   glm::quat before = spin();
@@ -430,8 +430,8 @@ TEST_F(Yard, TheForkliftSteersWithItsRearWheelsWhoseWheelsSpinOnTheGround) {
   EXPECT_LT(turn("wheelRL"), -5.0f) << "rear wheels turned the other way";
   EXPECT_LT(std::abs(glm::dot(spin(), before)), 0.999f) << "the wheels spin";
   EXPECT_EQ(car().wheelsOnGround(), 4);
-  for (const char* w : {"wheelFL", "wheelRR"})
-    EXPECT_NEAR(engine.find(std::string("player/") + w)->transform().position().y, 0.33f, 0.03f) << w;
+  EXPECT_NEAR(engine.find("player/wheelFL")->transform().position().y, 0.33f, 0.03f) << "on the ground";
+  EXPECT_NEAR(engine.find("player/wheelRR")->transform().position().y, 0.29f, 0.03f) << "on the ground";
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ YS_COMPONENT(VehicleController, t) {
   t.field("frontDrive", &VehicleController::frontDrive);
   t.field("rearDrive", &VehicleController::rearDrive);
   t.field("wheelRadius", &VehicleController::wheelRadius);
+  t.field("rearWheelRadius", &VehicleController::rearWheelRadius);
   t.field("suspensionRestLength", &VehicleController::suspensionRestLength);
   t.field("suspensionTravel", &VehicleController::suspensionTravel);
   t.field("suspensionStiffness", &VehicleController::suspensionStiffness);
@@ -167,8 +168,9 @@ void VehicleController::build() {
       ++k;
       if (!w.get()) continue;
       btVector3 connection = bt(local + glm::vec3(0, suspensionRestLength, 0));
-      btWheelInfo& info = rig->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                                 suspensionRestLength, wheelRadius, rig->tuning, front);
+      btWheelInfo& info =
+          rig->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), suspensionRestLength,
+                                 front || rearWheelRadius <= 0 ? wheelRadius : rearWheelRadius, rig->tuning, front);
       info.m_rollInfluence = rollInfluence;
       rig->wheels.push_back({w, rot, front});
     }

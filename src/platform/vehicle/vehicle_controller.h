@@ -25,6 +25,7 @@ class VehicleController : public Component, public PhysicsStepListener {
   bool frontDrive = false;
   bool rearDrive = true;
   float wheelRadius = 0.4f;
+  float rearWheelRadius = 0.0f;  // 0: as wheelRadius
   float suspensionRestLength = 0.3f;
   float suspensionTravel = 0.25f;     // m, either way
   float suspensionStiffness = 25.0f;  // per unit of chassis mass

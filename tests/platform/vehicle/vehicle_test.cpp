@@ -71,9 +71,10 @@ TEST_P(Prefabs, StandStillAndUprightOnTheirWheels) {
   EXPECT_NEAR(v.transform().position().y, y, 0.005f) << "does not sink or bounce at rest";
   EXPECT_NEAR(y, 0.0f, 0.03f) << "the model's base (its root) on the ground: no hovering";
   EXPECT_NEAR(v.transform().position().z, 0.0f, 0.05f) << "does not creep";
-  float radius = car().wheelRadius;
-  for (const char* wheel : {"wheelFL", "wheelRR"})
-    EXPECT_NEAR(v.transform().find(wheel)->transform().position().y, radius, 0.03f) << wheel << " stands on the ground";
+  const float rear = car().rearWheelRadius > 0 ? car().rearWheelRadius : car().wheelRadius;
+  EXPECT_NEAR(v.transform().find("wheelFL")->transform().position().y, car().wheelRadius, 0.03f)
+      << "stands on the ground";
+  EXPECT_NEAR(v.transform().find("wheelRR")->transform().position().y, rear, 0.03f) << "stands on the ground";
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, Prefabs, ::testing::Values("forklift", "truck"));

@@ -102,6 +102,15 @@ def on_stage(name, mesh, color, scale=1.0, y=0.3, active=True, speed=20):
     return o
 
 
+FORKLIFT_COLOURS = [[0.95, 0.7, 0.1, 1], [0.85, 0.2, 0.15, 1], [0.2, 0.5, 0.85, 1]]
+
+
+def chosen_forklift():
+    """The forklift chosen on the forklift screen, turning on the stage."""
+    return [on_stage(f"forklift{i + 1}", "forklift", FORKLIFT_COLOURS[i], active=i == 0) for i in range(3)] + [
+        {"name": "chosenModel", "components": [comp("ChosenModel", models=[f"forklift{i + 1}" for i in range(3)])]}]
+
+
 def back_button(target, component, op="toMainMenu"):
     return button("backBtn", (0, 1), (90, -60), (140, 70), [bind(target, component, op)], text="< BACK", font=24)
 
@@ -197,7 +206,7 @@ def main_menu():
     objects = services() + [
         {"name": "cpManager", "components": [comp("cpManager", _links=cp_entries())]},
         yard(9.0),
-        on_stage("forklift", "forklift", [0.95, 0.7, 0.1, 1], y=0.3),
+    ] + chosen_forklift() + [
         {"name": "analyticsObject", "active": False},
         {"name": mm, "components": [comp("MainMenu", btnSound=mm, exitPanel="panels/exitPanel", loading="panels/loading"),
                                     click_sound()]},
@@ -258,7 +267,7 @@ def mode_selection():
         return button(name, (0.5, 0.5), pos, size, [bind(ms, "ModeSelection", op)], text=text, **kw)
     return {"name": "ModeSelection", "objects": services() + [
         yard(9.0),
-        on_stage("forklift", "forklift", [0.95, 0.7, 0.1, 1]),
+    ] + chosen_forklift() + [
         {"name": ms, "components": [comp("ModeSelection", btnSound=ms), click_sound()]},
         back_key(ms, "ModeSelection"),
         canvas("Canvas", [
@@ -273,7 +282,7 @@ def mode_selection():
 
 def character_selection():
     cs = "characterSelection"
-    colours = [[0.95, 0.7, 0.1, 1], [0.85, 0.2, 0.15, 1], [0.2, 0.5, 0.85, 1]]
+    colours = FORKLIFT_COLOURS
 
     def cs_btn(name, anchor, pos, size, op, text, arg=None, **kw):
         return button(name, anchor, pos, size, [bind(cs, "CharacterSelection", op, arg)], text=text, **kw)

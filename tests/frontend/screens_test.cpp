@@ -4,6 +4,7 @@
 
 #include "frontend/bg_sound_controller.h"
 #include "frontend/character_selection.h"
+#include "frontend/chosen_model.h"
 #include "frontend/level_selection.h"
 #include "frontend/main_menu.h"
 #include "frontend/mode_selection.h"
@@ -120,6 +121,16 @@ TEST_F(Screens, TheTruckScreenAfterAForkliftThreeAndItsLimits) {
   EXPECT_EQ(e.find("Canvas/name")->getComponent<Text>()->getText(), "Luxury Saloon");
   vs.toMainMenu();
   EXPECT_EQ(GameConstants::activeCharacter, 3) << "back keeps the earlier choice";
+}
+
+TEST_F(Screens, TheMenusTurntableShowsTheChosenForklift) {
+  for (auto [chosen, shownName] :
+       std::vector<std::pair<int, const char*>>{{1, "f1"}, {2, "f2"}, {3, "f3"}, {4, "f1"}}) {
+    GameConstants::activeCharacter = chosen;
+    scene(R"({"name": "f1"}, {"name": "f2", "active": false}, {"name": "f3", "active": false},
+          {"name": "c", "components": [{"type": "ChosenModel", "fields": {"models": ["f1", "f2", "f3"]}}]})");
+    for (const char* name : {"f1", "f2", "f3"}) EXPECT_EQ(shown(name), std::string(name) == shownName) << chosen;
+  }
 }
 
 TEST_F(Screens, StoredProgressDecidesWhatIsPlayable) {

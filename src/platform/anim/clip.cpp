@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 namespace ys {
 
@@ -100,7 +101,10 @@ ClipSet clipsOf(const Json& list) {
 }  // namespace
 
 ClipSet loadClipFile(const std::string& relativePath) {
+  // Scene loads may read fields off the main thread.
+  static std::mutex lock;
   static std::map<std::string, ClipSet> cache;
+  std::lock_guard<std::mutex> hold(lock);
   auto it = cache.find(relativePath);
   if (it != cache.end()) return it->second;
   if (relativePath.find("..") != std::string::npos)

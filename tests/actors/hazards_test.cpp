@@ -7,8 +7,10 @@
 #include "actors/barrel_hit.h"
 #include "actors/chain_break.h"
 #include "actors/obstacles.h"
+#include "actors/strike_events.h"
 #include "platform/physics/fixed_joint.h"
 #include "platform/render/mesh_renderer.h"
+#include "play/user_health.h"
 
 namespace ys::test {
 namespace {
@@ -185,6 +187,33 @@ TEST(BarrelHit, ACarCountsOnlyStrikesThreeSecondsApartAndGoesOnTheThird) {
     EXPECT_EQ(std::count(infos.begin(), infos.end(), "hit1"), 1) << "ignored strikes do not log";
     EXPECT_FALSE(car.activeSelf()) << tag << ": destroyed 3 s + 3 s after the third strike";
   }
+}
+
+TEST(BarrelHit, TheHealthIconsFollowTheHitCounterThroughTheStrikeBinding) {
+  Yard y;
+  auto& health = y.e.createObject("health").addComponent<UserHealth>();
+  std::vector<SceneObject*> hearts;
+  for (int i = 1; i <= 5; ++i) hearts.push_back(&y.e.createObject("health" + std::to_string(i)));
+  health.health1 = hearts[0];
+  health.health2 = hearts[1];
+  health.health3 = hearts[2];
+  health.health4 = hearts[3];
+  health.health5 = hearts[4];
+  runFrames(y.e, 1);
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& barrel = makeBox(y.e, "barrel" + std::to_string(i), {4.0f * i, 0.5f, 0}, {1, 1, 1}, 5, "barrel");
+    barrel.getComponent<Rigidbody>()->useGravity = false;
+    barrel.addComponent<barrelHit>();
+    OpBinding b;
+    b.target = &health;
+    b.op = health.typeInfo()->op("changeHealth");
+    barrel.addComponent<StrikeEvents>().onStrike.push_back(b);
+    strike(y, barrel, barrel.transform().position() - glm::vec3(0, 0, 2));
+  }
+  EXPECT_EQ(GameConstants::hitCount, 2);
+  std::string shown;
+  for (auto* h : hearts) shown += h->activeSelf() ? '1' : '0';
+  EXPECT_EQ(shown, "11100") << "one heart less for each counted strike, the last first";
 }
 
 TEST(BarrelHit, SceneryIsPushedOnEveryContactAndNeverCounted) {

@@ -25,12 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// Drives from the pad's start onto the pad and stands there.
+// Drives from the pad's start onto the pad and stands there on the handbrake.
 const char* kOntoPad = R"({"at": 0.5, "do": "click", "path": "overlay/dialogScript/okBtn"}
 {"at": 0.6, "do": "hold", "control": "gas", "value": 1}
 {"at": 2.6, "do": "hold", "control": "gas", "value": 0}
-{"at": 2.6, "do": "hold", "control": "brake", "value": 1}
-{"at": 4.0, "do": "hold", "control": "brake", "value": 0}
+{"at": 2.6, "do": "hold", "control": "handbrake", "value": 1}
 )";
 
 class ProvingGroundRun : public ::testing::Test {
@@ -94,11 +93,11 @@ TEST_F(ProvingGroundRun, EachJobRunsToItsEnd) {
   const std::string fireTwice = std::string(kOntoPad) + R"({"at": 4.0, "do": "hold", "control": "hose", "value": 1}
 {"at": 8.0, "do": "hold", "control": "hose", "value": 0}
 {"at": 14.5, "do": "click", "path": "overlay/dialogScript/okBtn"}
+{"at": 15.0, "do": "hold", "control": "handbrake", "value": 0}
 {"at": 15.0, "do": "hold", "control": "gas", "value": 1}
-{"at": 19.0, "do": "hold", "control": "gas", "value": 0}
-{"at": 19.0, "do": "hold", "control": "brake", "value": 1}
-{"at": 20.5, "do": "hold", "control": "brake", "value": 0}
-{"at": 20.5, "do": "hold", "control": "hose", "value": 1}
+{"at": 20.4, "do": "hold", "control": "gas", "value": 0}
+{"at": 20.4, "do": "hold", "control": "handbrake", "value": 1}
+{"at": 21.5, "do": "hold", "control": "hose", "value": 1}
 )";
   const std::string fireOnce = std::string(kOntoPad) + R"({"at": 4.0, "do": "hold", "control": "hose", "value": 1}
 )";
@@ -124,7 +123,7 @@ TEST_F(ProvingGroundRun, EachJobRunsToItsEnd) {
       {"fire",
        5,
        fireTwice,
-       32,
+       34,
        {"job fire", "text: Now extinguish the city shop", "job fire2", "event: LevelComplete:levelNumber:5"},
        {}},
       {"garbage", 3, kOntoPad, 20, {"job garbage", "event: LevelComplete:levelNumber:3"}, {}},

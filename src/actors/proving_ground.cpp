@@ -28,7 +28,6 @@ bool ProvingGround::startAt(const std::string& job) {
   Transform& t = player->transform();
   t.setPosition(start->transform().position());
   t.setRotation(start->transform().rotation());
-  engine().notifyTeleport(*player);
   log::info("ProvingGround: job {}", job);
   return true;
 }

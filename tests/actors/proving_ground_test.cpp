@@ -185,7 +185,6 @@ struct Ground {
     ASSERT_TRUE(e.findObjectOfType<ProvingGround>()->startAt(job));
     SceneObject& pad = *e.find("pads/" + job);
     player->transform().setPosition(pad.transform().position() + glm::vec3(0, 0.6f, 0));
-    e.notifyTeleport(*player);
     runFrames(e, 5);
   }
   Engine e;

@@ -45,6 +45,31 @@ void BM_ProvingGroundBusiestFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ProvingGroundBusiestFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The busiest campaign frame: level 7 under way, with the town's traffic, walkers, workers, the
+// work machines (the excavator's arm held), the chain-hung beam and the office fire's hose on.
+void BM_BusiestLevelFrame(benchmark::State& state) {
+  log::toStderr(false);
+  SettingsStore store;
+  SettingsStore::setCurrent(&store);
+  GameConstants::activeLevel = 7;
+  {
+    Engine engine;
+    engine.activateScene(parseSceneFile(engine.scenePath("GamePlay"), engine.contentDir()));
+    for (int i = 0; i < 5; ++i) engine.frame(Engine::kFixedDelta);
+    GameConstants::activeCharacter = 3;
+    engine.find("level7/officeFirePad/hose")->setActive(true);
+    Input::setControl("hose", 1.0f);
+    Input::setControl("gas", 1.0f);
+    for (int i = 0; i < 120; ++i) engine.frame(Engine::kFixedDelta);
+    for (auto _ : state) engine.frame(Engine::kFixedDelta);
+    Input::setControl("hose", 0.0f);
+    Input::setControl("gas", 0.0f);
+  }
+  GameConstants::activeCharacter = 0;
+  SettingsStore::setCurrent(nullptr);
+}
+BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // `walkers` figures on path movers and waypoint walkers (half each) and `cars` traffic cars in
 // queues on four lanes, with their sensors in the physics world.
 void BM_WalkersAndTraffic(benchmark::State& state) {

@@ -265,17 +265,11 @@ void GamePlayManager::changeCam() {
 }
 
 void GamePlayManager::changeControls() {
-  auto& settings = deref(engine().findObjectOfType<VehicleSettings>());
-  auto& image = deref(changeControlsBtn->getComponent<Image>());
-  if (steeringCheck) {
-    settings.setSteeringWheel(false);
-    steeringCheck = false;
-    image.sprite = steeringBtn;
-  } else {
-    settings.setSteeringWheel(true);
-    steeringCheck = true;
-    image.sprite = ButtonBtn;
-  }
+  // The wheel setting and the flag switch first: a button without a picture keeps them.
+  const bool wheel = !steeringCheck;
+  deref(engine().findObjectOfType<VehicleSettings>()).setSteeringWheel(wheel);
+  steeringCheck = wheel;
+  deref(changeControlsBtn->getComponent<Image>()).sprite = wheel ? ButtonBtn : steeringBtn;
 }
 
 void GamePlayManager::toggleSiren() {

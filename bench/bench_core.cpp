@@ -36,7 +36,11 @@ YS_COMPONENT(Tag2, t) {
 void BM_FrameOf10kUpdaters(benchmark::State& state) {
   log::toStderr(false);
   Engine engine;
-  for (int i = 0; i < 10000; ++i) engine.createObject("o" + std::to_string(i)).addComponent<Spinner>();
+  for (int i = 0; i < 10000; ++i) {
+    std::string name = "o";  // appended, not "o" + ...: GCC 12 at -O3 warns falsely on that form
+    name += std::to_string(i);
+    engine.createObject(std::move(name)).addComponent<Spinner>();
+  }
   engine.frame(Engine::kFixedDelta);
   for (auto _ : state) engine.frame(Engine::kFixedDelta);
   state.counters["components"] = 10000;

@@ -8,7 +8,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEA
   "-DYS_GAME_FOLDERS=state;play;missions;actors;cameras;frontend;monetisation;demo" >/dev/null
 cmake --build build -j "$(nproc)" --target yardshift
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "$#" -eq 0 ]; then
-  echo "No display: the autopilot plays level 1 headless (its transcript goes to stdout)."
-  exec ./build/src/yardshift --headless --scene GamePlay --level 1 --autopilot --transcript /dev/stdout
+  echo "No display: the autopilot plays level 1 headless (its transcript goes to stdout)." >&2
+  exec ./build/src/yardshift --headless --scene GamePlay --level 1 --autopilot --transcript -
 fi
 exec ./build/src/yardshift "$@"

@@ -183,7 +183,6 @@ class PrimaryAdNetwork : public EngineSystem {
   std::vector<std::thread> workers_;
   std::vector<std::function<void()>> nextFrame_;
   std::vector<std::weak_ptr<detail::BannerState>> banners_;
-  uint64_t responses_ = 0;
 };
 
 }  // namespace ys::ads

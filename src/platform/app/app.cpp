@@ -127,7 +127,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   cli.add_option("--monkey", o.monkey,
                  "Random taps, holds and Back presses from the seed for this many seconds (the run length)");
   cli.add_option("--script", o.script, "JSON lines of player actions (see the README)")->check(CLI::ExistingFile);
-  cli.add_option("--transcript", o.transcript, "Write JSON lines of what a player and the services observe");
+  cli.add_option("--transcript", o.transcript,
+                 "Write JSON lines of what a player and the services observe (- for standard output)");
   cli.add_option("--opt", o.opts, "KEY=VALUE run option for a part of the game (repeatable; listed below)");
   auto* checkOpt = cli.add_option("--check-scenes", o.checkScenes,
                                   "Load every scene and prefab (or the given files), report every error")

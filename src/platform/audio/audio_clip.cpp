@@ -17,13 +17,6 @@ uint32_t u32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void put32(std::vector<uint8_t>& o, uint32_t v) {
-  for (int i = 0; i < 4; ++i) o.push_back(uint8_t(v >> (8 * i)));
-}
-void put16(std::vector<uint8_t>& o, uint16_t v) {
-  o.push_back(uint8_t(v));
-  o.push_back(uint8_t(v >> 8));
-}
 }  // namespace
 
 std::shared_ptr<AudioClip> decodeWav(const std::vector<uint8_t>& b, std::string* error) {
@@ -85,23 +78,34 @@ std::shared_ptr<AudioClip> decodeWav(const std::vector<uint8_t>& b, std::string*
 }
 
 std::vector<uint8_t> encodeWav(const AudioClip& clip) {
-  std::vector<uint8_t> o;
-  auto dataBytes = uint32_t(clip.samples.size() * 2);
-  o.insert(o.end(), {'R', 'I', 'F', 'F'});
-  put32(o, 36 + dataBytes);
-  o.insert(o.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(o, 16);
-  put16(o, 1);
-  put16(o, uint16_t(clip.channels));
-  put32(o, uint32_t(clip.sampleRate));
-  put32(o, uint32_t(clip.sampleRate * clip.channels * 2));
-  put16(o, uint16_t(clip.channels * 2));
-  put16(o, 16);
-  o.insert(o.end(), {'d', 'a', 't', 'a'});
-  put32(o, dataBytes);
+  // Sized once and written in place: the 44-byte header, then the samples as 16-bit PCM.
+  const auto dataBytes = uint32_t(clip.samples.size() * 2);
+  std::vector<uint8_t> o(44 + size_t(dataBytes));
+  uint8_t* p = o.data();
+  auto tag = [&p](const char* fourCC) {
+    std::memcpy(p, fourCC, 4);
+    p += 4;
+  };
+  auto le = [&p](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) *p++ = uint8_t(v >> (8 * i));
+  };
+  const auto channels = uint32_t(clip.channels), rate = uint32_t(clip.sampleRate);
+  tag("RIFF");
+  le(36 + dataBytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  le(16, 4);  // format chunk size
+  le(1, 2);   // PCM
+  le(channels, 2);
+  le(rate, 4);
+  le(rate * channels * 2, 4);  // bytes per second
+  le(channels * 2, 2);         // bytes per frame
+  le(16, 2);                   // bits per sample
+  tag("data");
+  le(dataBytes, 4);
   for (float s : clip.samples) {
     float c = std::max(-1.0f, std::min(1.0f, s));
-    put16(o, uint16_t(int16_t(std::lround(c * 32767.0f))));
+    le(uint16_t(int16_t(std::lround(c * 32767.0f))), 2);
   }
   return o;
 }

@@ -118,6 +118,7 @@ struct FieldCodec<Ref<T>> {
     std::string path = j.get<std::string>();
     ctx.deferReference(path, [&v, path, &ctx](SceneObject& o) {
       if constexpr (std::is_same_v<T, SceneObject>) {
+        (void)ctx;  // only components can be missing
         v = Ref<SceneObject>(&o);
       } else {
         T* c = o.getComponent<T>();

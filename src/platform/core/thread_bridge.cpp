@@ -49,7 +49,8 @@ void ThreadBridge::pump(double now) {
     for (auto& [id, e] : expected_)
       if (e.due <= now + 1e-9) due.emplace_back(e.due, id);
     std::sort(due.begin(), due.end());
-    for (auto& [when, id] : due) {
+    for (const auto& entry : due) {
+      const uint64_t id = entry.second;  // a plain name: lambdas capture it
       auto it = expected_.find(id);
       if (it == expected_.end()) continue;
       if (!it->second.ready) {

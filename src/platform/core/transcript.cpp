@@ -2,17 +2,26 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
 
 namespace ys {
 
 void Transcript::open(const std::filesystem::path& file) {
-  out_.close();
+  close();
+  if (file == "-") {
+    toStdout_ = true;
+    return;
+  }
   out_.open(file, std::ios::out | std::ios::trunc);
   if (!out_) throw std::runtime_error("cannot write the transcript '" + file.string() + "'");
 }
 
-void Transcript::close() { out_.close(); }
+void Transcript::close() {
+  out_.close();
+  if (toStdout_) std::cout.flush();
+  toStdout_ = false;
+}
 
 void Transcript::record(std::string_view kind, Json fields) {
   if (!active()) return;
@@ -32,6 +41,7 @@ void Transcript::record(std::string_view kind, Json fields) {
     out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     out_.flush();
   }
+  if (toStdout_) std::cout << line.dump() << '\n' << std::flush;
   if (keep_) kept_.push_back(std::move(line));
 }
 

@@ -23,13 +23,14 @@ class Transcript {
   using Clock = std::function<std::pair<double, uint64_t>()>;  // unscaled seconds, frame
 
   void setClock(Clock c) { clock_ = std::move(c); }
-  // Writes lines to this file from now on (truncating it). Throws std::runtime_error when the
-  // file cannot be opened.
+  // Writes lines to this file from now on (truncating it); "-" writes them to standard output
+  // as it stands (a redirected stdout is appended to, never reopened). Throws
+  // std::runtime_error when the file cannot be opened.
   void open(const std::filesystem::path& file);
   void close();
   // Keeps every line in memory too (tests read them back).
   void keepInMemory(bool on) { keep_ = on; }
-  bool active() const { return out_.is_open() || keep_; }
+  bool active() const { return out_.is_open() || toStdout_ || keep_; }
 
   void record(std::string_view kind, Json fields = Json::object());
   const std::vector<Json>& lines() const { return kept_; }
@@ -40,6 +41,7 @@ class Transcript {
  private:
   Clock clock_;
   std::ofstream out_;
+  bool toStdout_ = false;
   bool keep_ = false;
   std::vector<Json> kept_;
 };

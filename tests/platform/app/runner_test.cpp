@@ -62,6 +62,15 @@ TEST_F(Runner, TheSameSeedAndScriptGiveAByteIdenticalTranscript) {
   EXPECT_EQ(texts[2], "tick 1 at 0.52 s");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "ring 2 at 1.22 s"), texts.end()) << "the delayed call at 1.2 s";
   EXPECT_EQ(t.back()["kind"], "quit");
+
+  // "-" writes the same lines to standard output as it stands: a redirect that appends keeps
+  // what the file held before.
+  std::ofstream(dir / "out") << "kept\n";
+  Outcome r = ys::test::runCommand("(" + std::string(YS_BINARY) + " " + headless() +
+                                   " --scene Demo --seed 7 --seconds 4 --script " + script + " --transcript - >> " +
+                                   (dir / "out").string() + ")");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(slurp(dir / "out"), "kept\n" + a);
 }
 
 TEST_F(Runner, BadOptionsAndScriptsAreRefusedNamingWhatIsWrong) {

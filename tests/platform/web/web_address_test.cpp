@@ -143,5 +143,24 @@ TEST(WebAddress, RefusedLinksAreLoggedAndNeverLaunched) {
   }
 }
 
+TEST(WebAddress, DownloadedTextsThatAreNotUtf8StillMakeWholeTranscriptLines) {
+  const auto dir = test::freshTestDir("utf8-transcript");
+  {
+    Engine e;
+    e.transcript().open(dir / "t.jsonl");
+    const int listener = log::addListener([&e](log::Level, std::string_view text) {
+      e.transcript().record("log", {{"level", "info"}, {"text", std::string(text)}});
+    });
+    log::info("status \xc7\xd0 \xff text");  // a downloaded status, logged as it came
+    Application::openURL("http://example.com/\xd0\x9e");
+    log::removeListener(listener);
+  }
+  auto lines = test::readJsonLines(dir / "t.jsonl");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["text"], "status \xef\xbf\xbd\xef\xbf\xbd \xef\xbf\xbd text");
+  EXPECT_EQ(lines[1]["kind"], "url");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace ys

@@ -2,19 +2,26 @@
 // the frame time of a yard scene at 1280x720 in a window (under Xvfb that is Mesa's software
 // renderer). The window benchmarks need a display and say so when there is none.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_file.h"
+#include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sky.h"
 #include "platform/render/window.h"
+#include "platform/store/settings_store.h"
+#include "state/game_constants.h"
 
 namespace ys {
 namespace {
@@ -128,6 +135,139 @@ void BM_FrameGamePlay1280x720(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameGamePlay1280x720)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct ViewCost {
+  int drawCalls = 0;
+  double triangles = 0;
+  double textureMB = 0;
+};
+
+// What the prepared frame asks of the GPU: draw calls and triangles of every pass (shadow
+// map included), and the memory of the textures it samples plus the frame's own targets (the
+// multisampled colour and depth, the plain colour and depth, the shadow map).
+ViewCost viewCost(Renderer& r, const FrameData& f) {
+  ViewCost c;
+  std::set<uint32_t> textures;
+  auto count = [&](const std::vector<DrawBatch>& batches) {
+    for (const DrawBatch& b : batches) {
+      ++c.drawCalls;
+      c.triangles += double(Meshes::all()[b.mesh]->subMeshes[b.subMesh].indexCount / 3) * b.instanceCount;
+      for (uint32_t t : {b.texture, b.normalTexture, b.metalRoughTexture, b.emissiveTexture})
+        if (t) textures.insert(t);
+    }
+  };
+  count(f.batches);
+  count(f.shadowBatches);
+  double bytes = 0;
+  for (uint32_t t : textures) {
+    glm::ivec2 size = r.textureSize(t);
+    bytes += double(size.x) * size.y * 4.0 * 4.0 / 3.0;  // with its mipmaps
+  }
+  double pixels = double(f.width) * f.height;
+  bytes += pixels * 8.0 * 4.0 + pixels * 8.0;  // 4 samples of colour and depth, then one of each
+  bytes += double(FrameData::kShadowMapSize) * FrameData::kShadowMapSize * 4.0;
+  c.textureMB = bytes / (1024.0 * 1024.0);
+  return c;
+}
+
+// Every level's busiest view, headless: the GamePlay scene loaded for that level (the load
+// timed), the vehicle driven for two seconds, then the chase camera turned about it in eight
+// steps; the view with the most draw calls is the one timed. The budgets: render preparation
+// 2 ms of CPU, 150 draw calls, 300k triangles, 64 MB of textures and targets, 60 MB resident
+// headless, the scene loaded in 100 ms.
+void BM_LevelBusiestView(benchmark::State& state) {
+  log::toStderr(false);
+  SettingsStore store;
+  SettingsStore::setCurrent(&store);
+  GameConstants::activeLevel = static_cast<int>(state.range(0));
+  {
+    Engine engine;
+    auto t0 = std::chrono::steady_clock::now();
+    engine.activateScene(parseSceneFile(engine.scenePath("GamePlay"), engine.contentDir()));
+    engine.frame(Engine::kFixedDelta);
+    double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    Input::setControl("gas", 1.0f);
+    for (int i = 0; i < 120; ++i) engine.frame(Engine::kFixedDelta);
+    Input::setControl("gas", 0.0f);
+    Renderer& r = engine.system<Renderer>();
+    Camera* cam = nullptr;
+    for (Camera* c : r.cameras())
+      if (!cam || c->depth >= cam->depth) cam = c;
+    if (!cam) {
+      state.SkipWithError("the GamePlay scene shows no camera");
+      SettingsStore::setCurrent(nullptr);
+      return;
+    }
+    Transform& ct = cam->transform();
+    glm::vec3 eye = ct.position(), focus = eye + ct.forward() * 8.0f;
+    glm::vec3 offset = eye - focus;
+    glm::vec3 busiest = eye;
+    int most = -1;
+    for (int k = 0; k < 8; ++k) {
+      glm::vec3 o = glm::vec3(glm::rotate(glm::mat4(1.0f), glm::radians(45.0f * float(k)), glm::vec3(0, 1, 0)) *
+                              glm::vec4(offset, 0.0f));
+      ct.setPosition(focus + o);
+      ct.lookAt(focus);
+      int calls = viewCost(r, r.prepareFrame(1280, 720)).drawCalls;
+      if (calls > most) {
+        most = calls;
+        busiest = focus + o;
+      }
+    }
+    ct.setPosition(busiest);
+    ct.lookAt(focus);
+    for (auto _ : state) benchmark::DoNotOptimize(r.prepareFrame(1280, 720).instances.data());
+    ViewCost c = viewCost(r, r.frame());
+    state.counters["drawCalls"] = c.drawCalls;
+    state.counters["triangles"] = c.triangles;
+    state.counters["textureMB"] = c.textureMB;
+    state.counters["loadMs"] = loadMs;
+    state.counters["residentMB"] = residentMegabytes();
+    bool within =
+        c.drawCalls <= 150 && c.triangles <= 300000 && c.textureMB <= 64 && loadMs <= 100 && residentMegabytes() <= 60;
+    state.SetLabel(within ? "within budget" : "OVER BUDGET");
+  }
+  SettingsStore::setCurrent(nullptr);
+}
+BENCHMARK(BM_LevelBusiestView)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+
+// The same level shown in a window (Mesa's software renderer under Xvfb): the resident memory
+// with the driver, against 200 MB.
+void BM_LevelWindowedMemory(benchmark::State& state) {
+  log::toStderr(false);
+  SettingsStore store;
+  SettingsStore::setCurrent(&store);
+  GameConstants::activeLevel = static_cast<int>(state.range(0));
+  {
+    Engine engine;
+    auto window = openWindow(engine, state);
+    if (window) {
+      engine.activateScene(parseSceneFile(engine.scenePath("GamePlay"), engine.contentDir()));
+      for (int i = 0; i < 10; ++i) {
+        window->pumpEvents();
+        engine.frame(1.0 / 60.0);
+        window->present();
+      }
+      for (auto _ : state) {
+        window->pumpEvents();
+        engine.frame(1.0 / 60.0);
+        window->present();
+      }
+      double mb = residentMegabytes();
+      state.counters["residentMB"] = mb;
+      state.SetLabel(mb <= 200 ? "within budget" : "OVER BUDGET");
+    }
+  }
+  SettingsStore::setCurrent(nullptr);
+}
+BENCHMARK(BM_LevelWindowedMemory)->DenseRange(1, 8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace ys

@@ -118,7 +118,7 @@ M = {
              "normalTex": tex_corrugated_normal()},
     "leaf": {"color": (0.25, 0.45, 0.18, 1), "roughness": 0.9},
     "bark": {"color": (0.36, 0.26, 0.18, 1), "roughness": 0.95},
-    "town": {"color": (1, 1, 1, 1), "roughness": 0.9, "baseTex": tex_windows_base(),
+    "town": {"color": (0.78, 0.78, 0.8, 1), "roughness": 0.9, "baseTex": tex_windows_base(),
              "emissiveTex": tex_windows_emissive(), "emissive": (0.6, 0.5, 0.35)},
     "sign": {"color": (0.1, 0.35, 0.2, 1), "roughness": 0.6},
     "stripe": {"color": (0.95, 0.8, 0.1, 1), "roughness": 0.5},
@@ -573,47 +573,8 @@ def loads(out):
 # ---- yard dressing
 
 def yard(out):
+    """Dressing for the town: pieces without colliders, placed by content/prefabs/dressing.json."""
     g = Gltf()
-    for name, mat in (("containerRed", "container_red"), ("containerBlue", "container_blue"),
-                      ("containerGreen", "container_green")):
-        m = Mesh()
-        m.box(mat, [0, 1.3, 0], [2.44, 2.6, 6.06], uv_scale=0.5)
-        m.box("dark_steel", [0, 1.3, 3.04], [2.3, 2.4, 0.02])
-        for x in (-0.55, 0.55):
-            m.box("steel", [x, 1.3, 3.06], [0.04, 2.4, 0.04])
-        g.node(name, m, M)
-    # Pallet rack: uprights and beams, three levels, orange beams.
-    m = Mesh()
-    for x in (-1.4, 1.4):
-        for z in (-0.5, 0.5):
-            m.box("blue", [x, 2.25, z], [0.08, 4.5, 0.08])
-        for y in (0.5, 1.5, 2.5, 3.5):
-            m.box("blue", [x, y, 0], [0.05, 0.05, 1.0])
-    for y in (0.1, 1.6, 3.1):
-        for z in (-0.5, 0.5):
-            m.box("orange", [0, y, z], [2.8, 0.12, 0.06])
-        m.box("wood", [0, y + 0.07, 0], [2.7, 0.02, 1.0], uv_scale=0.5)
-    g.node("rack", m, M)
-    # Warehouse: walls, roof, two roller doors and a loading dock at truck bed height.
-    m = Mesh()
-    w, d, h = 30.0, 20.0, 9.0
-    m.box("wall", [0, h / 2, 0], [w, h, d], uv_scale=0.1, skip=("-y",))
-    m.wedge("roof", [0, h + 0.6, -d / 4], [w + 0.4, 1.2, d / 2 + 0.2], top_front=0.1)
-    m.push(ry=180)
-    m.wedge("roof", [0, h + 0.6, -d / 4], [w + 0.4, 1.2, d / 2 + 0.2], top_front=0.1)
-    m.pop()
-    for x in (-8.0, 0.0, 8.0):
-        m.box("door", [x, 2.6, d / 2 + 0.02], [4.0, 4.2, 0.05], uv_scale=0.5)
-        m.box("stripe", [x, 4.8, d / 2 + 0.04], [4.2, 0.2, 0.05])
-        m.box("black", [x - 2.2, 2.6, d / 2 + 0.12], [0.3, 4.6, 0.2])
-        m.box("black", [x + 2.2, 2.6, d / 2 + 0.12], [0.3, 4.6, 0.2])
-    m.box("concrete", [0, 0.75, d / 2 + 1.5], [w, 1.5, 3.0], uv_scale=0.2)
-    m.box("stripe", [0, 1.5, d / 2 + 3.0], [w, 0.05, 0.05])
-    for x in (-8.0, 0.0, 8.0):
-        m.box("black", [x, 1.0, d / 2 + 3.05], [2.5, 0.5, 0.12])  # dock bumpers
-    m.box("wall", [0, h * 0.7, d / 2 + 0.05], [w * 0.3, 1.2, 0.05])
-    m.box("sign", [0, h * 0.7, d / 2 + 0.09], [w * 0.28, 1.0, 0.03])
-    g.node("warehouse", m, M)
     # Lamp post with a glowing head.
     m = Mesh()
     m.cylinder("dark_steel", [0, 4.0, 0], 0.1, 8.0, segments=8, radius2=0.07)
@@ -626,8 +587,8 @@ def yard(out):
         m.cylinder("steel", [x, 1.0, 0], 0.04, 2.0, segments=6)
     for y in (0.1, 1.0, 1.95):
         m.box("steel", [0, y, 0], [3.0, 0.04, 0.04])
-    for k in range(15):
-        m.box("steel", [-1.4 + k * 0.2, 1.0, 0], [0.015, 1.9, 0.015])
+    for k in range(8):
+        m.box("steel", [-1.3 + k * 0.37, 1.0, 0], [0.015, 1.9, 0.015], skip=("+y", "-y"))
     g.node("fence", m, M)
     # Tree.
     m = Mesh()
@@ -652,23 +613,14 @@ def yard(out):
     m.cylinder("white", [0, 0.4, 0], 0.125, 0.1, segments=10, radius2=0.11)
     m.box("black", [0, 0.02, 0], [0.45, 0.04, 0.45])
     g.node("cone", m, M)
-    # Gantry crane (scenery) for the quay.
-    m = Mesh()
-    for x in (-8, 8):
-        for z in (-5, 5):
-            m.box("red", [x, 14, z], [0.8, 28, 0.8])
-        m.box("red", [x, 27, 0], [0.8, 0.8, 10.8])
-    m.box("red", [0, 28, 0], [40, 2, 3])
-    m.box("white", [4, 26.2, 0], [4, 2, 3])
-    g.node("gantryCrane", m, M)
     # Town skyline: a ring of blocks seen far off, windows lit by an emissive texture.
     m = Mesh()
     rnd = random.Random(11)
     count = 56
-    radius = 330.0
+    radius = 370.0
     for k in range(count):
         a = 360.0 * k / count
-        hgt = rnd.uniform(14, 55)
+        hgt = rnd.uniform(9, 34)
         wdt = rnd.uniform(18, 34)
         m.push(offset=(0, 0, 0), ry=a)
         m.box("town", [0, hgt / 2, radius + rnd.uniform(-25, 25)], [wdt, hgt, 16], uv_scale=1 / 16.0, skip=("-y",))

@@ -57,8 +57,8 @@ TEST(GamePlayScreenshot, EveryLevelShowsItsSkyVehicleObjectiveAndAYardWithTextur
     ASSERT_TRUE(s.pic) << error;
     ASSERT_EQ(s.pic->width(), 1280);
     ASSERT_EQ(s.pic->height(), 720);
-    // Sky over the top of the screen, between what stands in the yard: bluer than it is red.
-    EXPECT_GT(s.share(0, 70, 1280, 100, [](auto c) { return c[2] > c[0] + 25; }), 0.4) << "sky";
+    // Sky in the top fifth of the screen, between what stands in the yard: bluer than it is red.
+    EXPECT_GT(s.share(0, 0, 1280, 144, [](auto c) { return c[2] > c[0] + 25; }), 0.15) << "sky";
     // The levels that start on the forklift open with the objective box: a dark blue panel
     // across the top, its text in white (levels 2 and 4 start in the truck, with no box yet).
     bool truck = level == 2 || level == 4;

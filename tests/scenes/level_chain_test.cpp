@@ -75,6 +75,43 @@ class LevelChain : public ::testing::Test {
   Engine engine;
 };
 
+// The level's own hazards, reached in play: fragile boxes knocked down onto the floor fail the
+// level 3 s after they land there; a vehicle over the quay edge fails it at once.
+TEST(LevelHazards, FragileBoxesOnTheFloorAndTheSeaFailTheLevel) {
+  SettingsStore store;
+  SettingsStore::setCurrent(&store);
+  struct Case {
+    int level;
+    const char* what;  // under the level root, or "truck"
+    glm::vec3 to;
+    double failsWithin;
+  };
+  const Case cases[] = {
+      {1, "pack2Level1", {-100, 0.6, -34}, 3.5},   // rack A's boxes on its floor
+      {8, "packagesOnApron", {33, 0.6, 92}, 3.5},  // the container's boxes on the apron
+      {2, "truck", {-20, 0.9, 101.5}, 0.6},        // the truck over the quay edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    GameConstants::activeLevel = c.level;
+    GameConstants::isLevelFail = false;
+    Engine run;
+    run.activateScene(parseSceneFile(run.scenePath("GamePlay"), run.contentDir()));
+    test::runFrames(run, 3);
+    GamePlayManager& gpm = deref(run.findObjectOfType<GamePlayManager>());
+    SceneObject& thing =
+        std::string(c.what) == "truck" ? *gpm.truck : deref(run.find("level" + std::to_string(c.level) + "/" + c.what));
+    thing.transform().setPosition(c.to);
+    test::runSeconds(run, c.failsWithin - 0.5);
+    EXPECT_FALSE(gpm.levelFailPanel->activeSelf()) << "not before its time";
+    test::runSeconds(run, 1.0);
+    EXPECT_TRUE(gpm.levelFailPanel->activeSelf());
+  }
+  SettingsStore::setCurrent(nullptr);
+  GameConstants::activeLevel = 1;
+  GameConstants::isLevelFail = false;
+}
+
 TEST_F(LevelChain, Level1) { play({1, {{"pack1Level1", "zoneStart"}}}); }
 TEST_F(LevelChain, Level2) {
   play({2, {{"truck", "zoneParking"}, {"truck2Level2/pack3Level2", "zoneEnd1"}, {"truck2Level2/loadB", "zoneEnd2"}}});

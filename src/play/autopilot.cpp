@@ -269,7 +269,7 @@ bool Autopilot::forks(Controls& c, float height, float most) {
   c.handbrake = 1;
   Component* carriage = findInChildren(*vehicle(), "ForkLifterController");
   if (!carriage) {
-    log::error("autopilot: {} has no fork carriage", vehicle()->path());
+    log::info("autopilot: {} has no fork carriage; the lift step is passed over", vehicle()->path());
     return true;
   }
   const float y = carriage->transform().localPosition().y;

@@ -14,8 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-const char* kAnother = "Pick another package from truck and lift to destination !";
-
 class Levels : public ::testing::Test {
  protected:
   void SetUp() override { dir = ys::test::freshTestDir("levels"); }

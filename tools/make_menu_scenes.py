@@ -6,6 +6,7 @@ Run it again after changing it: `python3 tools/make_menu_scenes.py`."""
 import json
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -423,10 +424,14 @@ def write_json(path, data):
 
 
 if __name__ == "__main__":
-    write_json(os.path.join(CONTENT, "prefabs", "menu_yard.json"), menu_yard_prefab())
+    # --out DIR writes into DIR (laid out like content/) instead: a test compares that with content/.
+    out = sys.argv[sys.argv.index("--out") + 1] if "--out" in sys.argv else CONTENT
+    for folder in ("prefabs", "scenes", "textures"):
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
+    write_json(os.path.join(out, "prefabs", "menu_yard.json"), menu_yard_prefab())
     for build in (splash, main_menu, mode_selection, character_selection, vehicle_selection, level_selection):
         scene = build()
-        write_json(os.path.join(CONTENT, "scenes", scene["name"] + ".json"), scene)
+        write_json(os.path.join(out, "scenes", scene["name"] + ".json"), scene)
     for i in range(3):
-        with open(os.path.join(CONTENT, "textures", f"menu_game{i + 1}.png"), "wb") as f:
+        with open(os.path.join(out, "textures", f"menu_game{i + 1}.png"), "wb") as f:
             f.write(game_icon(i))

@@ -201,6 +201,17 @@ void AnalyticsClient::openQueue() {
     dir_.clear();
     return;
   }
+  // Earlier versions of the game kept the queue in one file beside the folder: on the first start
+  // with the folder it becomes the oldest segment, so no event queued before the update is lost.
+  const fs::path single = dir_.parent_path() / "analytics-queue.jsonl";
+  if (fs::exists(single, ec) && !fs::exists(dir_ / "sent", ec) && !fs::exists(segmentPath(0), ec)) {
+    fs::rename(single, segmentPath(0), ec);
+    if (ec)
+      log::error("analytics: cannot move '{}' into the queue folder ({}); it is kept as it is", single.string(),
+                 ec.message());
+    else
+      log::info("analytics: the events queued in '{}' are sent first", single.string());
+  }
   std::vector<uint64_t> seqs;
   for (auto& entry : fs::directory_iterator(dir_, ec)) {
     uint64_t seq = 0;

@@ -204,6 +204,24 @@ TEST_F(AnalyticsQueue, SendsInBatchesOnceStartedAndForgetsOnlyWhatWasTaken) {
   }
 }
 
+TEST_F(AnalyticsQueue, AQueueKeptInOneFileByAnEarlierVersionIsSentFirst) {
+  {
+    std::ofstream old(dir / "analytics-queue.jsonl");
+    for (int i = 1; i <= 3; ++i) old << R"({"id": "old-)" << i << R"(", "category": "design"})" << '\n';
+  }
+  Collector collector;
+  collectAt(collector, "10", "0");
+  Engine e;
+  auto& c = e.system<AnalyticsClient>();
+  EXPECT_EQ(c.queuedCount(), 3u);
+  EXPECT_FALSE(fs::exists(dir / "analytics-queue.jsonl"));
+  c.addDesignEvent("LevelStart:levelNumber:1");
+  c.initialize();
+  ASSERT_TRUE(framesUntil(e, [&] { return c.queuedCount() == 0; }));
+  EXPECT_EQ(collector.delivered(), 5u) << "the three kept, this run's event and the start's own";
+  EXPECT_EQ(collector.duplicated(), 0u);
+}
+
 TEST_F(AnalyticsQueue, ARedirectIsNotDeliveryAndIsNotFollowed) {
   Collector collector;
   collectAt(collector, "20", "0.1");

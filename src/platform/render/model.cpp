@@ -39,7 +39,7 @@ int ModelAsset::findNode(std::string_view nodeName) const {
   return -1;
 }
 
-const AnimationClip* ModelAsset::clip(std::string_view clipName) const {
+const ModelClip* ModelAsset::clip(std::string_view clipName) const {
   for (const auto& c : clips)
     if (c.name == clipName) return &c;
   return nullptr;
@@ -354,7 +354,7 @@ std::shared_ptr<const ModelAsset> build(const tinygltf::Model& m, const std::str
 
   for (size_t ai = 0; ai < m.animations.size(); ++ai) {
     const auto& ga = m.animations[ai];
-    AnimationClip clip;
+    ModelClip clip;
     clip.name = ga.name.empty() ? "clip" + std::to_string(ai) : ga.name;
     for (const auto& ch : ga.channels) {
       std::string where = "clip '" + clip.name + "'";
@@ -654,7 +654,7 @@ SceneObject* Model::nodeObject(int node) const {
   return nodes_[size_t(node)].get();
 }
 
-void Model::applyClip(const AnimationClip& clip, float seconds) {
+void Model::applyClip(const ModelClip& clip, float seconds) {
   for (const ClipChannel& c : clip.channels) {
     SceneObject* obj = nodeObject(c.node);
     if (!obj || c.times.empty()) continue;
@@ -690,7 +690,7 @@ void ModelAnimation::play(const std::string& clipName) {
 void ModelAnimation::onUpdate() {
   if (!playing) return;
   Model* model = gameObject().getComponent<Model>();
-  const AnimationClip* c = model ? model->clip(clip) : nullptr;
+  const ModelClip* c = model ? model->clip(clip) : nullptr;
   if (!c) return;
   time_ += Time::deltaTime() * speed;
   if (c->duration > 0.0f) {

@@ -61,7 +61,7 @@ struct ClipChannel {
   std::vector<glm::vec4> values;  // xyz, or a quaternion as xyzw
 };
 
-struct AnimationClip {
+struct ModelClip {
   std::string name;
   float duration = 0.0f;
   std::vector<ClipChannel> channels;
@@ -73,12 +73,12 @@ class ModelAsset {
   std::vector<ModelNode> nodes;
   std::vector<int> roots;  // the nodes of the model's scene
   std::vector<ModelSkin> skins;
-  std::vector<AnimationClip> clips;
+  std::vector<ModelClip> clips;
   size_t triangles = 0;
   size_t textureBytes = 0;  // decoded RGBA of its pictures
 
   int findNode(std::string_view nodeName) const;
-  const AnimationClip* clip(std::string_view clipName) const;
+  const ModelClip* clip(std::string_view clipName) const;
 };
 
 namespace Models {
@@ -120,10 +120,10 @@ class Model : public Component {
   // The scene object a node became (nullptr before creation or for a node index out of range).
   SceneObject* nodeObject(int node) const;
   SceneObject* joint(std::string_view nodeName) const { return nodeObject(asset() ? asset()->findNode(nodeName) : -1); }
-  const AnimationClip* clip(std::string_view name) const { return asset() ? asset()->clip(name) : nullptr; }
+  const ModelClip* clip(std::string_view name) const { return asset() ? asset()->clip(name) : nullptr; }
   const ModelAsset* asset() const { return model.asset.get(); }
   // Poses the node objects as the clip stands at `seconds`.
-  void applyClip(const AnimationClip& clip, float seconds);
+  void applyClip(const ModelClip& clip, float seconds);
 
  private:
   void build();

@@ -56,7 +56,7 @@ TEST(Models, TheWorkerHasASkinAndClipsByName) {
   EXPECT_EQ(m->skins[0].joints.size(), m->skins[0].inverseBind.size());
   EXPECT_GE(m->skins[0].joints.size(), 7u);
   for (const char* c : {"idle", "walk", "wave"}) {
-    const AnimationClip* clip = m->clip(c);
+    const ModelClip* clip = m->clip(c);
     ASSERT_TRUE(clip) << c;
     EXPECT_GT(clip->duration, 0.4f);
     EXPECT_FALSE(clip->channels.empty());

@@ -183,25 +183,24 @@ TEST_F(AnalyticsQueue, LinesThatAreNoEventsAreSetAsideWithTheirLine) {
 TEST_F(AnalyticsQueue, SendsInBatchesOnceStartedAndForgetsOnlyWhatWasTaken) {
   Collector collector;
   collectAt(collector, "2", "0");
-  Engine e;
-  auto& c = e.system<AnalyticsClient>();
-  c.addDesignEvent("LevelStart:levelNumber:1");
-  c.addDesignEvent("LevelFail:levelNumber:1");
-  test::runFrames(e, 10);
-  EXPECT_EQ(collector.requests(), 0u) << "nothing leaves before the client is started";
-  c.initialize();
-  c.initialize();  // a second start is ignored
-  ASSERT_TRUE(framesUntil(e, [&] { return c.queuedCount() == 0; }));
-  EXPECT_EQ(collector.requests(), 2u);
-  EXPECT_EQ(collector.delivered(), 3u);
-  EXPECT_EQ(collector.duplicated(), 0u);
-  e.frame(Engine::kFixedDelta);
-  AnalyticsClient* again = nullptr;
   {
-    Engine e2;  // nothing is sent twice after a clean restart
-    again = &e2.system<AnalyticsClient>();
-    EXPECT_EQ(again->queuedCount(), 0u);
+    Engine e;
+    auto& c = e.system<AnalyticsClient>();
+    c.addDesignEvent("LevelStart:levelNumber:1");
+    c.addDesignEvent("LevelFail:levelNumber:1");
+    test::runFrames(e, 10);
+    EXPECT_EQ(collector.requests(), 0u) << "nothing leaves before the client is started";
+    c.initialize();
+    c.initialize();  // a second start is ignored
+    ASSERT_TRUE(framesUntil(e, [&] { return c.queuedCount() == 0; }));
+    EXPECT_EQ(collector.requests(), 2u);
+    EXPECT_EQ(collector.delivered(), 3u);
+    EXPECT_EQ(collector.duplicated(), 0u);
+    e.frame(Engine::kFixedDelta);
   }
+  // Nothing is sent twice after a clean restart (the first run has quit: its disk work is done).
+  Engine e2;
+  EXPECT_EQ(e2.system<AnalyticsClient>().queuedCount(), 0u);
 }
 
 TEST_F(AnalyticsQueue, AQueueKeptInOneFileByAnEarlierVersionIsSentFirst) {

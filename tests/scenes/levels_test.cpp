@@ -66,6 +66,7 @@ TEST_F(Levels, TheAutopilotFinishesItsLevelsWithAQuarterOfTheTimeLeftOnAnySeed) 
   const Case cases[] = {
       {1, {"Lift a Wooden Pallet, shift on truck!"}},
       {3, {"Lift a Concrete Pipe Pallet then Shit to Truck!"}},
+      {5, {"Lift a wrecked Car then shift on truck!"}},
   };
   const std::regex outcome(R"(autopilot: level (\d) complete at ([0-9.]+) s with ([0-9.]+) s of ([0-9.]+) s left)");
   for (const Case& c : cases) {

@@ -4,19 +4,24 @@
 # A finding stops the script with the target's report; the input that caused it is kept in
 # build-fuzz/fuzz/findings/. The growing corpus lives in build-fuzz/fuzz/corpus-TARGET (never
 # committed); the small seed corpora are fuzz/corpus/TARGET.
-# Usage: bash scripts/fuzz.sh [SECONDS_EACH] [TARGET...]   (default 30 s, every target)
+# Usage: bash scripts/fuzz.sh [--build DIR] [SECONDS_EACH] [TARGET...]   (default 30 s, every target)
 # YS_FUZZ_OPT sets the optimisation (-O1; CI builds with -O0, which compiles in 40% less time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+build=build-fuzz
+if [ "${1:-}" = "--build" ]; then
+  # Reuse a sanitizer build made with fuzzing on (scripts/test.sh --sanitize with clang).
+  build=$2
+  shift 2
+fi
 seconds=${1:-30}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(scene_file scene_activation script picture analytics_queue link_text)
 fi
-build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=${YS_FUZZ_OPT:--O1} -g1" \
+[ "$build" != build-fuzz ] || CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=${YS_FUZZ_OPT:--O1} -g1" \
   -DYS_SANITIZE=ON -DYS_FUZZ=ON -DYS_BENCH=OFF -DYS_WERROR=OFF -DYS_ONLY_MODULES= -DYS_TEST_DIRS=none \
   "-DYS_GAME_FOLDERS=state;play;missions;actors;cameras;frontend;monetisation;demo" >/dev/null
 names=(fuzz_make_dictionary)

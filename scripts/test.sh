@@ -12,6 +12,12 @@ if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   # Line tables are all a sanitizer report needs.
   flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DYS_SANITIZE=ON -DYS_BENCH=OFF "-DYS_WERROR=${YS_WERROR:-OFF}")
+  # With clang the same build also makes the fuzz targets (scripts/fuzz.sh --build build-asan runs
+  # them), so CI compiles the game under the sanitizers once.
+  if command -v clang++ >/dev/null; then
+    export CC=clang CXX=clang++
+    flags+=(-DYS_FUZZ=ON)
+  fi
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi

@@ -67,6 +67,9 @@ TEST_F(Levels, TheAutopilotFinishesItsLevelsWithAQuarterOfTheTimeLeftOnAnySeed) 
       {1, {"Lift a Wooden Pallet, shift on truck!"}},
       {3, {"Lift a Concrete Pipe Pallet then Shit to Truck!"}},
       {5, {"Lift a wrecked Car then shift on truck!"}},
+      {7,
+       {"Lift 4 Construction Material, shift on truck and drive it to WareHouse !", "Pick up one more package !",
+        "Now deliver these Wooden rack to warehouse !", "Pick another package from truck and lift to destination !"}},
   };
   const std::regex outcome(R"(autopilot: level (\d) complete at ([0-9.]+) s with ([0-9.]+) s of ([0-9.]+) s left)");
   for (const Case& c : cases) {

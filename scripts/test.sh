@@ -18,10 +18,13 @@ if [ "${1:-}" = "--sanitize" ]; then
     export CC=clang CXX=clang++
     flags+=(-DYS_FUZZ=ON)
   fi
+  # Whole levels played by the autopilot run several times slower under the sanitizers.
+  sanitize_timeout=900
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 jobs=$(nproc)
+timeout=${sanitize_timeout:-300}
 cmake -S . -B "$build" -G Ninja "${flags[@]}" -DYS_ONLY_MODULES= -DYS_TEST_DIRS= \
   "-DYS_GAME_FOLDERS=state;play;missions;actors;cameras;frontend;monetisation;demo"
 cmake --build "$build" -j "$jobs"
@@ -29,9 +32,9 @@ cmake --build "$build" -j "$jobs"
 # Window and screenshot tests need a display: give them a virtual one when there is none.
 run() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@"
+    xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
   else
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@"
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
   fi
 }
 if [ "$build" = build-asan ]; then

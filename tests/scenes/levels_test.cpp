@@ -57,52 +57,60 @@ class Levels : public ::testing::Test {
   fs::path dir;
 };
 
-// The levels whose routes the autopilot finishes today; each is held to the same standard.
-TEST_F(Levels, TheAutopilotFinishesItsLevelsWithAQuarterOfTheTimeLeftOnAnySeed) {
-  struct Case {
-    int level;
-    std::vector<std::string> texts;
-  };
-  const Case cases[] = {
-      {1, {"Lift a Wooden Pallet, shift on truck!"}},
-      {3, {"Lift a Concrete Pipe Pallet then Shit to Truck!"}},
-      {5, {"Lift a wrecked Car then shift on truck!"}},
-      {7,
-       {"Lift 4 Construction Material, shift on truck and drive it to WareHouse !", "Pick up one more package !",
-        "Now deliver these Wooden rack to warehouse !", "Pick another package from truck and lift to destination !"}},
-  };
+// The levels whose routes the autopilot finishes today; each is held to the same standard, as a
+// test of its own so that the levels run side by side.
+struct Finished {
+  int level;
+  std::vector<std::string> texts;
+};
+const Finished kFinished[] = {
+    {1, {"Lift a Wooden Pallet, shift on truck!"}},
+    {3, {"Lift a Concrete Pipe Pallet then Shit to Truck!"}},
+    {5, {"Lift a wrecked Car then shift on truck!"}},
+    {7,
+     {"Lift 4 Construction Material, shift on truck and drive it to WareHouse !", "Pick up one more package !",
+      "Now deliver these Wooden rack to warehouse !", "Pick another package from truck and lift to destination !"}},
+};
+
+class LevelsUnderAutopilot : public Levels, public ::testing::WithParamInterface<Finished> {};
+
+TEST_P(LevelsUnderAutopilot, FinishWithAQuarterOfTheTimeLeftOnAnySeed) {
+  const Finished& c = GetParam();
   const std::regex outcome(R"(autopilot: level (\d) complete at ([0-9.]+) s with ([0-9.]+) s of ([0-9.]+) s left)");
-  for (const Case& c : cases) {
-    for (int seed : {1, 29}) {
-      const std::string lvl = std::to_string(c.level);
-      SCOPED_TRACE("level " + lvl + " seed " + std::to_string(seed));
-      const std::string args = "--level " + lvl + " --autopilot --seed " + std::to_string(seed);
-      const std::string text = run("l" + lvl + "s" + std::to_string(seed), args);
-      const auto t = lines(text);
-      EXPECT_EQ(count(t, "analytics", "event_id", "LevelComplete:levelNumber:" + lvl), 1);
-      EXPECT_EQ(count(t, "analytics", "event_id", "LevelFail:levelNumber:" + lvl), 0);
-      EXPECT_GE(count(t, "log", "text", "DP Complete"), 1);
-      EXPECT_EQ(objectives(t), c.texts);
-      bool reported = false;
-      for (auto& l : t) {
-        std::smatch m;
-        const std::string s = l["kind"] == "log" ? l["text"].get<std::string>() : "";
-        if (std::regex_match(s, m, outcome)) {
-          reported = true;
-          EXPECT_EQ(m[1], lvl);
-          EXPECT_GE(std::stod(m[3]), 0.25 * std::stod(m[4])) << s;
-        }
-        if (l.value("level", "") == "error") {
-          EXPECT_EQ(s.find("autopilot"), std::string::npos) << s;
-        }
+  for (int seed : {1, 29}) {
+    const std::string lvl = std::to_string(c.level);
+    SCOPED_TRACE("level " + lvl + " seed " + std::to_string(seed));
+    const std::string args = "--level " + lvl + " --autopilot --seed " + std::to_string(seed);
+    const std::string text = run("l" + lvl + "s" + std::to_string(seed), args);
+    const auto t = lines(text);
+    EXPECT_EQ(count(t, "analytics", "event_id", "LevelComplete:levelNumber:" + lvl), 1);
+    EXPECT_EQ(count(t, "analytics", "event_id", "LevelFail:levelNumber:" + lvl), 0);
+    EXPECT_GE(count(t, "log", "text", "DP Complete"), 1);
+    EXPECT_EQ(objectives(t), c.texts);
+    bool reported = false;
+    for (auto& l : t) {
+      std::smatch m;
+      const std::string s = l["kind"] == "log" ? l["text"].get<std::string>() : "";
+      if (std::regex_match(s, m, outcome)) {
+        reported = true;
+        EXPECT_EQ(m[1], lvl);
+        EXPECT_GE(std::stod(m[3]), 0.25 * std::stod(m[4])) << s;
       }
-      EXPECT_TRUE(reported) << "no completion reported";
-      if (seed == 1) {
-        EXPECT_TRUE(text == run("again" + lvl, args)) << "the same run twice differs";
+      if (l.value("level", "") == "error") {
+        EXPECT_EQ(s.find("autopilot"), std::string::npos) << s;
       }
+    }
+    EXPECT_TRUE(reported) << "no completion reported";
+    if (seed == 1) {
+      EXPECT_TRUE(text == run("again" + lvl, args)) << "the same run twice differs";
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelsUnderAutopilot, ::testing::ValuesIn(kFinished),
+                         [](const ::testing::TestParamInfo<Finished>& i) {
+                           return "Level" + std::to_string(i.param.level);
+                         });
 
 TEST_F(Levels, EachWayToFailIsReachedInPlay) {
   struct Case {

@@ -111,8 +111,8 @@ void main() {
     float k = (rough + 1.0) * (rough + 1.0) / 8.0;
     float G = nl / (nl * (1.0 - k) + k) * nv / (nv * (1.0 - k) + k);
     vec3 F = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
-    vec3 spec = D * G * F / (4.0 * nl * nv + 1e-4);
-    color += (diffuse * (1.0 - F) + spec) * uLightColor[i] * nl * sh;
+    vec3 specular = D * G * F / (4.0 * nl * nv + 1e-4);
+    color += (diffuse * (1.0 - F) + specular) * uLightColor[i] * nl * sh;
   }
   color += toLinear(vEmissive * texture(uEmissiveTex, vUv).rgb) * 2.0;
   fragColor = vec4(fog(toDisplay(toneMap(color))), albedo.a);

@@ -236,18 +236,18 @@ class Gltf:
         self.textures[key] = len(self.doc["textures"]) - 1
         return self.textures[key]
 
-    def material(self, name, spec):
+    def material(self, name, props):
         if name in self.mat_index:
             return self.mat_index[name]
-        color = spec.get("color", (0.8, 0.8, 0.8, 1.0))
+        color = props.get("color", (0.8, 0.8, 0.8, 1.0))
         m = {"name": name, "pbrMetallicRoughness": {
             "baseColorFactor": srgb_to_linear(color[:3]) + [color[3] if len(color) > 3 else 1.0],
-            "metallicFactor": spec.get("metallic", 0.0), "roughnessFactor": spec.get("roughness", 0.8)}}
-        if "emissive" in spec:
-            m["emissiveFactor"] = srgb_to_linear(spec["emissive"])
+            "metallicFactor": props.get("metallic", 0.0), "roughnessFactor": props.get("roughness", 0.8)}}
+        if "emissive" in props:
+            m["emissiveFactor"] = srgb_to_linear(props["emissive"])
         for key, slot in (("baseTex", None), ("mrTex", None), ("normalTex", None), ("emissiveTex", None)):
-            if key in spec:
-                idx = self.texture(spec[key][0], spec[key][1])
+            if key in props:
+                idx = self.texture(props[key][0], props[key][1])
                 if key == "baseTex":
                     m["pbrMetallicRoughness"]["baseColorTexture"] = {"index": idx}
                 elif key == "mrTex":

@@ -231,10 +231,7 @@ void AnalyticsClient::openQueue() {
   }
   for (uint64_t seq : seqs) {
     if (seq < sentSeq) {  // delivered, but the deletion was cut short
-      worker_->post([p = segmentPath(seq)] {
-        std::error_code e;
-        fs::remove(p, e);
-      });
+      removeSegmentLater(seq);
       continue;
     }
     segments_.push_back({seq, kSegmentEvents});
@@ -397,10 +394,7 @@ void AnalyticsClient::appendLine(const std::string& line) {
     if (segments_.empty() || segments_.back().lines >= kSegmentEvents) {
       // The oldest segment is done with when nothing of it is left to send.
       if (segments_.size() == 1 && head_.empty() && inFlight_ == 0) {
-        worker_->post([p = segmentPath(segments_.front().seq)] {
-          std::error_code e;
-          fs::remove(p, e);
-        });
+        removeSegmentLater(segments_.front().seq);
         segments_.pop_front();
       }
       const uint64_t seq = segments_.empty() ? 1 : segments_.back().seq + 1;
@@ -439,10 +433,7 @@ void AnalyticsClient::dropOldest() {
     // Whole segments, oldest first; never the one a batch is on its way from.
     while (queuedCount() > maxQueued_ && segments_.size() > 1 && inFlight_ == 0) {
       dropped += head_.size();
-      worker_->post([p = segmentPath(segments_.front().seq)] {
-        std::error_code e;
-        fs::remove(p, e);
-      });
+      removeSegmentLater(segments_.front().seq);
       segments_.pop_front();
       headSent_ = 0;
       readHead();
@@ -450,6 +441,13 @@ void AnalyticsClient::dropOldest() {
     if (dropped) savePosition();
   }
   if (dropped) log::error("analytics: more than {} events were queued; dropped the {} oldest", maxQueued_, dropped);
+}
+
+void AnalyticsClient::removeSegmentLater(uint64_t seq) {
+  worker_->post([p = segmentPath(seq)] {
+    std::error_code e;
+    fs::remove(p, e);
+  });
 }
 
 void AnalyticsClient::savePosition() {
@@ -475,10 +473,7 @@ void AnalyticsClient::advance(size_t n) {
   if (dir_.empty()) return;
   headSent_ = headRead_ - head_.size();
   while (head_.empty() && segments_.size() > 1) {
-    worker_->post([p = segmentPath(segments_.front().seq)] {
-      std::error_code e;
-      fs::remove(p, e);
-    });
+    removeSegmentLater(segments_.front().seq);
     segments_.pop_front();
     headSent_ = 0;
     readHead();

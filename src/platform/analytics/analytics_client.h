@@ -103,6 +103,7 @@ class AnalyticsClient : public EngineSystem {
   void ensureHead();
   bool headReady() const;
   std::filesystem::path segmentPath(uint64_t seq) const;
+  void removeSegmentLater(uint64_t seq);  // deleted by the worker, after what it was asked first
   void appendLine(const std::string& line);
   void sendBatch();
   void takeAnswer();

@@ -194,9 +194,36 @@ def tile(n):
             ]}
 
 
+# The proving ground's jobs on the main menu's "Extra jobs" panel: the pad, the level number its
+# branches read, and what the button says.
+EXTRA_JOBS = [("fire", 1, "FIRE\none fire"), ("fire", 5, "FIRE\ntwo fires"), ("garbage", 3, "GARBAGE\nto the truck"),
+              ("garbage", 1, "GARBAGE\nto the junk yard"), ("race", 1, "RACE\ntwo laps"), ("rival", 2, "RIVAL\nits race"),
+              ("goat", 1, "GOAT"), ("alert", 6, "ALERT\nthey run"), ("alert", 3, "ALERT\nthey set off"),
+              ("cutter", 1, "CUTTER"), ("hammer", 1, "HAMMER"), ("excavator", 1, "EXCAVATOR"), ("basket", 1, "BASKET TRUCK")]
+
+
+def extra_jobs_panel(ej):
+    """The job picker: four columns of job buttons, each with its level number, and a close button."""
+    def job_button(n, job, level, text):
+        col, row = n % 4, n // 4
+        return button(f"job{n}", (0.5, 0.5), (-405 + 270 * col, 150 - 105 * row), (250, 88),
+                      [bind(ej, "ExtraJobs", "playJob", n)], text=None, color=[0.12, 0.2, 0.32, 0.95],
+                      sprite="textures/button.png", children=[
+                          label("job", text, (0.5, 0.5), (-22, 0), (200, 80), font=21, bold=True),
+                          label("level", str(level), (1, 0.5), (-26, 0), (44, 60), font=34, bold=True, color=YELLOW)])
+    return panel("extraJobs", "Extra jobs", [
+        label("hint", "Park on the pad to start the job. The number is the level it is played at.", (0.5, 1), (0, -105),
+              (1000, 36), font=20),
+    ] + [job_button(n, *j) for n, j in enumerate(EXTRA_JOBS)] + [
+        button("closeBtn", (1, 1), (-50, -50), (76, 76), [bind(ej, "ExtraJobs", "toggleJobs", False)],
+               text="X", font=30, color=[0.3, 0.3, 0.35, 1]),
+    ], box=(1160, 640))
+
+
 def main_menu():
     mm = "mainMenu"
     pp = "privacyPolicy"
+    ej = "extraJobs"
 
     def mm_btn(name, pos, op, text, size=(300, 78), anchor=(1, 0.5), **kw):
         return button(name, anchor, pos, size, [bind(mm, "MainMenu", op)], text=text, **kw)
@@ -211,6 +238,9 @@ def main_menu():
         {"name": "analyticsObject", "active": False},
         {"name": mm, "components": [comp("MainMenu", btnSound=mm, exitPanel="panels/exitPanel", loading="panels/loading"),
                                     click_sound()]},
+        {"name": ej, "components": [comp("ExtraJobs", btnSound=ej, jobsPanel="panels/extraJobs", loading="panels/loading",
+                                         jobs=[j[0] for j in EXTRA_JOBS], levels=[j[1] for j in EXTRA_JOBS]),
+                                    click_sound()]},
         {"name": pp, "components": [comp("PrivacyPolicy", privacyPanel="consent/privacyPanel", privacyLink=PRIVACY_PAGE,
                                          analyticsObject="analyticsObject")]},
         {"name": "crossPromotion", "components": [comp("CrossPromotion", AdsArray=["Canvas/moreGames"])]},
@@ -220,6 +250,8 @@ def main_menu():
             mm_btn("vehicleBtn", (-190, 120), "toVehicleSelection", "TRUCKS"),
             mm_btn("characterBtn", (-190, 20), "toCharacterSelection", "FORKLIFTS"),
             mm_btn("modeBtn", (-190, -80), "toModeSelection", "CONTROLS"),
+            button("extraJobsBtn", (1, 0.5), (-190, 220), (300, 78), [bind(ej, "ExtraJobs", "toggleJobs", True)],
+                   text="Extra jobs", color=[0.3, 0.6, 0.35, 1]),
             mm_btn("rateBtn", (-190, -180), "RateUs", "RATE US", color=BLUE),
             mm_btn("moreAppsBtn", (-190, -280), "MoreApps", "MORE APPS", color=BLUE),
             button("privacyBtn", (1, 1), (-110, -50), (190, 56), [bind(pp, "PrivacyPolicy", "togglePrivacyPanel", True)],
@@ -237,6 +269,7 @@ def main_menu():
              + [tile(n) for n in range(3)]},
         ]),
         canvas("panels", [
+            extra_jobs_panel(ej),
             panel("exitPanel", "EXIT GAME?", [
                 button("yesBtn", (0.5, 0.5), (-150, -70), (240, 80), [bind(mm, "MainMenu", "YesExit")], text="YES"),
                 button("noBtn", (0.5, 0.5), (150, -70), (240, 80), [bind(mm, "MainMenu", "NoResumePlay")], text="NO"),

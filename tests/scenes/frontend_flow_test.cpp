@@ -160,5 +160,29 @@ TEST_F(Flow, MoreGamesRateAndPrivacyLinksOpenTheirPages) {
       << "Back is idle while the reopened panel is up, and works once it is closed";
 }
 
+TEST_F(Flow, ExtraJobsOpenTheProvingGroundAtThePickedJobAndLevel) {
+  // Open and close the picker (Back still opens the exit panel), open it again and pick the
+  // fire job played at level 5: the proving ground starts at the fire pad with level 5.
+  auto t = run("--scene MainMenu --store privacy=1 --opt ads.show-seconds=0.2",
+               {click(1.0, "Canvas/extraJobsBtn"), click(1.5, "panels/extraJobs/box/closeBtn"), key(2.0, "Back"),
+                click(2.5, "panels/exitPanel/box/noBtn"), click(3.0, "Canvas/extraJobsBtn"),
+                click(3.5, "panels/extraJobs/box/job1"), quit(5.0)});
+  EXPECT_EQ(scenes(t), (std::vector<std::string>{"MainMenu", "ProvingGround"}));
+  EXPECT_THAT(timesOf(t, "panel", "path", "panels/extraJobs"), testing::ElementsAre(Near(1.0), Near(1.5), Near(3.0)));
+  EXPECT_THAT(timesOf(t, "panel", "path", "panels/exitPanel"), testing::ElementsAre(Near(2.0), Near(2.5)));
+  EXPECT_THAT(timeOf(t, "log", "text", "extra job fire at level 5"), Near(3.5));
+  EXPECT_THAT(timeOf(t, "scene", "name", "ProvingGround"), Near(3.5));
+  EXPECT_GT(timeOf(t, "log", "text", "ProvingGround: job fire"), 3.5);
+  EXPECT_FALSE(first(t, "analytics", "event_id", "LevelStart:levelNumber:5").is_null());
+  EXPECT_THAT(timesOf(t, "ad", "call", "showInterstitial"), testing::ElementsAre(Near(2.0)))
+      << "the exit interstitial of Back only: none on the way to an extra job";
+
+  // An entry the picker does not hold is named and goes nowhere.
+  auto bad = run("--scene MainMenu --store privacy=1", {call(1.0, "ExtraJobs", "playJob", ", \"arg\": 13"), quit(1.5)});
+  EXPECT_EQ(scenes(bad), (std::vector<std::string>{"MainMenu"}));
+  EXPECT_FALSE(first(bad, "log", "text", "ExtraJobs: entry 13 has no job with a level from 1 to 8 (13 jobs, 13 levels)")
+                   .is_null());
+}
+
 }  // namespace
 }  // namespace ys::test

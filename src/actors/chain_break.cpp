@@ -8,6 +8,7 @@ namespace ys {
 YS_COMPONENT(ChainBreak, t) {}
 
 void ChainBreak::onJointBreak(float breakForce) {
+  GameConstants::noteFailCause(FailCause::ChainBroke);
   GameConstants::isLevelFail = true;
   log::info("chain broke: {}", breakForce);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/reflection.h"
 #include "play/game_play_manager.h"
+#include "state/game_constants.h"
 
 namespace ys {
 
@@ -22,7 +23,10 @@ void EnemyCheckPoints::onTriggerEnter(const Contact& other) {
     gameObject().setActive(false);
     nextCheckPoint->setActive(true);
     log::info("enemyHitCount: {}", enemyHitCount);
-    if (enemyHitCount == 2) gpm->GameOver();
+    if (enemyHitCount == 2) {
+      GameConstants::noteFailCause(FailCause::RivalWon);
+      gpm->GameOver();
+    }
   }
 }
 

@@ -83,6 +83,9 @@ void GarbageTruck::CivilianReturn3() {
 
 void GarbageTruck::Complete() { gpm->LevelComplete(); }
 
-void GarbageTruck::Fail() { gpm->GameOver(); }
+void GarbageTruck::Fail() {
+  GameConstants::noteFailCause(FailCause::GarbageFailed);
+  gpm->GameOver();
+}
 
 }  // namespace ys

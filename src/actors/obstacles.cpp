@@ -5,6 +5,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "play/game_play_manager.h"
+#include "state/game_constants.h"
 
 namespace ys {
 
@@ -53,6 +54,7 @@ void Obstacles::changeMaterial2() {
 
 void Obstacles::LevelFail() {
   gpm->mainCanvas->setActive(true);
+  GameConstants::noteFailCause(FailCause::HitObstacle);
   gpm->GameOver();
 }
 

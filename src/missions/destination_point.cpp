@@ -8,6 +8,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "play/dialog_script.h"
 #include "play/game_play_manager.h"
+#include "state/game_constants.h"
 
 namespace ys {
 
@@ -72,7 +73,10 @@ void DestinationPoint::onTriggerEnter(const Contact& other) {
     if (!getComponent<Rigidbody>()) gameObject().addComponent<Rigidbody>();
     invoke("gameFailedScenario", 1.0f);
   }
-  if (compareTag("sea") && o.compareTag("Player")) gpm->GameOver();
+  if (compareTag("sea") && o.compareTag("Player")) {
+    GameConstants::noteFailCause(FailCause::IntoTheSea);
+    gpm->GameOver();
+  }
 }
 
 void DestinationPoint::onCollision(const Contact& other) {
@@ -89,9 +93,16 @@ void DestinationPoint::Complete() {
 
 void DestinationPoint::gameFailedScenario() { invoke("GameOver", 2.0f); }
 
-void DestinationPoint::GameOver() { gpm->GameOver(); }
+// Scheduled only by a load that fell to the ground.
+void DestinationPoint::GameOver() {
+  GameConstants::noteFailCause(FailCause::LoadDropped);
+  gpm->GameOver();
+}
 
-void DestinationPoint::Fail() { gpm->GameOver(); }
+void DestinationPoint::Fail() {
+  GameConstants::noteFailCause(FailCause::DeliveryFailed);
+  gpm->GameOver();
+}
 
 void DestinationPoint::truckHandOver(GamePlayManager& m, const std::string& text, SceneObject& load,
                                      SceneObject& marker) {

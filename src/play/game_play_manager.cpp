@@ -101,6 +101,7 @@ void GamePlayManager::onCreate() {
 void GamePlayManager::onStart() {
   GameConstants::isLevelComplete = false;
   GameConstants::isLevelFail = false;
+  GameConstants::failCause = FailCause::None;
   GameConstants::firstObjectiveCleared = false;
   GameConstants::secondObjectiveCleared = false;
   GameConstants::thirdObjectiveCleared = false;

@@ -39,12 +39,18 @@ std::string Timer::formatLabel(float m, float s) {
   return fmt::format("{}:{:02}", static_cast<long>(std::round(m)), static_cast<long>(std::round(s)));
 }
 
+std::string Timer::formatSeconds(float s) {
+  if (!(s > 0.0f)) return formatLabel(0.0f, 0.0f);
+  return formatLabel(std::floor(s / 60.0f), std::min(std::fmod(s, 60.0f), 59.0f));
+}
+
 void Timer::onStart() { startTimer(limitForLevel(GameConstants::activeLevel)); }
 
 void Timer::onUpdate() { step(); }
 
 void Timer::startTimer(float from) {
   stop = false;
+  from_ = from;
   timeLeft = from;
   step();
   startRoutine("labelRoutine", labelRoutine());
@@ -63,7 +69,10 @@ void Timer::step() {
   }
   text->setText(formatLabel(minutes, seconds));
   // Checked on every unfrozen frame: the level fails while the label still reads 0:01.
-  if (timeLeft <= 1.0f) GameConstants::isLevelFail = true;
+  if (timeLeft <= 1.0f) {
+    GameConstants::noteFailCause(FailCause::TimeRanOut);
+    GameConstants::isLevelFail = true;
+  }
 }
 
 Routine Timer::labelRoutine() {

@@ -25,10 +25,16 @@ class Timer : public Component {
   static float limitForLevel(int level);
   // "m:ss": whole minutes, then seconds rounded half away from zero with two digits.
   static std::string formatLabel(float minutes, float seconds);
+  // A span of seconds split as the countdown splits it, in the label's format; below 0 is 0:00.
+  static std::string formatSeconds(float seconds);
+  // The time the countdown was started at (the level's limit).
+  float startedFrom() const { return from_; }
 
  private:
   void step();
   Routine labelRoutine();
+
+  float from_ = 0.0f;
 };
 
 }  // namespace ys

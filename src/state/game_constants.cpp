@@ -23,6 +23,7 @@ std::string GameConstants::moreAppsLink = build::kMoreAppsLink;
 std::string GameConstants::rateUsLink = build::kStoreDetailsPrefix + GameConstants::packageName;
 bool GameConstants::isLevelComplete = false;
 bool GameConstants::isLevelFail = false;
+FailCause GameConstants::failCause = FailCause::None;
 bool GameConstants::isAlert = false;
 bool GameConstants::firstObjectiveCleared = false;
 bool GameConstants::secondObjectiveCleared = false;
@@ -36,5 +37,9 @@ bool GameConstants::entryCheck = false;
 bool GameConstants::policyPanelOn = false;
 bool GameConstants::firstTimeAdCheck = false;
 bool GameConstants::firstTimeCheck = false;
+
+void GameConstants::noteFailCause(FailCause cause) {
+  if (failCause == FailCause::None) failCause = cause;
+}
 
 }  // namespace ys

@@ -7,6 +7,20 @@
 
 namespace ys {
 
+// Why the level failed, as the failed panel names it. Whatever raises a failure notes its cause
+// beside raising isLevelFail or calling GameOver; None until then.
+enum class FailCause {
+  None,
+  TimeRanOut,
+  LoadDropped,
+  IntoTheSea,
+  HitObstacle,
+  ChainBroke,
+  RivalWon,
+  DeliveryFailed,
+  GarbageFailed,
+};
+
 struct GameConstants {
   static int activeLevel;
   static int rateUsCount;
@@ -26,6 +40,7 @@ struct GameConstants {
   static std::string rateUsLink;
   static bool isLevelComplete;
   static bool isLevelFail;
+  static FailCause failCause;
   static bool isAlert;
   static bool firstObjectiveCleared;
   static bool secondObjectiveCleared;
@@ -39,6 +54,10 @@ struct GameConstants {
   static bool policyPanelOn;
   static bool firstTimeAdCheck;
   static bool firstTimeCheck;
+
+  // The first cause noted in a level stands: a later failure of the same level repeats the
+  // failed sequence but did not end the level.
+  static void noteFailCause(FailCause cause);
 };
 
 }  // namespace ys

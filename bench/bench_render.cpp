@@ -71,6 +71,31 @@ void BM_PrepareFrame2000(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareFrame2000)->Unit(benchmark::kMillisecond);
 
+// The CPU cost skinning adds: 50 walking workers of 12 joints each in view, each posed by its
+// joints once a frame (their skinning matrices, bounds and a draw of their own, shadow included).
+void BM_PrepareFrame50SkinnedWorkers(benchmark::State& state) {
+  log::toStderr(false);
+  Engine engine;
+  std::string objects = R"({"name": "cam", "position": [0, 6, -14], "rotation": [20, 0, 0],
+      "components": [{"type": "Camera"}]},
+      {"name": "sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]})";
+  for (int i = 0; i < 50; ++i)
+    objects += R"(, {"name": "w", "position": [)" + std::to_string(float(i % 10) * 1.2f - 6.0f) + ", 0, " +
+               std::to_string(float(i / 10) * 1.5f) +
+               R"(], "components": [{"type": "Model", "fields": {"model": "models/worker.glb"}},
+        {"type": "Animator", "fields": {"clips": "models/worker.glb", "defaultState": "walk",
+                                        "states": [{"name": "walk", "clip": "walk"}]}}]})";
+  engine.activateScene(parseSceneText(R"({"name": "Walkers", "objects": [)" + objects + "]}", "scenes/Walkers.json",
+                                      engine.contentDir()));
+  engine.frame(1.0 / 60.0);
+  Renderer& r = engine.system<Renderer>();
+  r.prepareFrame(1280, 720);
+  for (auto _ : state) benchmark::DoNotOptimize(r.prepareFrame(1280, 720).joints.data());
+  state.counters["skinned"] = double(r.stats().skinned);
+  state.counters["drawCalls"] = double(r.stats().batches + r.stats().shadowBatches);
+}
+BENCHMARK(BM_PrepareFrame50SkinnedWorkers)->Unit(benchmark::kMicrosecond);
+
 std::unique_ptr<Window> openWindow(Engine& engine, benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");

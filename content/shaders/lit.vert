@@ -1,5 +1,6 @@
 // Lit and unlit scene geometry, drawn instanced: each instance brings its matrix, colour, texture
-// placement, surface (metallic, roughness, normal scale, wave height) and emission.
+// placement, surface (metallic, roughness, normal scale, wave height) and emission. A skinned mesh
+// is drawn as one instance whose vertices its joints move first.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -12,6 +13,11 @@ layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iUvTransform;
 layout(location = 10) in vec4 iSurface;
 layout(location = 11) in vec4 iEmissive;
+layout(location = 12) in vec4 aJoints;
+layout(location = 13) in vec4 aWeights;
+// Skinned meshes: three rows of each joint's matrix (at most 64 joints), blended by the weights.
+uniform int uSkinned;
+uniform vec4 uJointRows[192];
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uShadowNormalOffset;
@@ -23,10 +29,32 @@ out vec4 vColor;
 out vec4 vLightPos;
 out vec4 vSurface;
 out vec3 vEmissive;
+void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {
+  r0 = vec4(0.0);
+  r1 = vec4(0.0);
+  r2 = vec4(0.0);
+  for (int k = 0; k < 4; ++k) {
+    float w = aWeights[k];
+    if (w <= 0.0) continue;
+    int j = clamp(int(aJoints[k] + 0.5), 0, 63) * 3;
+    r0 += w * uJointRows[j];
+    r1 += w * uJointRows[j + 1];
+    r2 += w * uJointRows[j + 2];
+  }
+}
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPos, 1.0);
-  vec3 n = normalize(mat3(model) * aNormal);
+  vec3 pos = aPos;
+  vec3 normal = aNormal;
+  if (uSkinned != 0) {
+    vec4 r0, r1, r2;
+    skinRows(r0, r1, r2);
+    vec4 p = vec4(aPos, 1.0), d = vec4(aNormal, 0.0);
+    pos = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    normal = vec3(dot(r0, d), dot(r1, d), dot(r2, d));
+  }
+  vec4 world = model * vec4(pos, 1.0);
+  vec3 n = normalize(mat3(model) * normal);
   if (iSurface.w > 0.0) {
     // Water: two travelling swells lift the surface where it has vertices to lift.
     world.y += iSurface.w * (sin(world.x * 0.35 + uTime * 1.1) + 0.6 * sin(world.z * 0.27 - uTime * 0.8));

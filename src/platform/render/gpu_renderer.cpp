@@ -61,6 +61,7 @@ GLuint compile(GLenum type, const char* file, bool es, std::string& err) {
 
 struct Program {
   GLuint id = 0;
+  int skinned = -1;  // the last uSkinned set (uniforms stay with the program)
   std::unordered_map<std::string, GLint> uniforms;
   GLint u(const char* name) {
     auto it = uniforms.find(name);
@@ -98,7 +99,7 @@ bool link(Program& prog, const char* name, const char* vs, const char* fs, bool 
 }
 
 struct GpuMesh {
-  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLuint vao = 0, vbo = 0, ebo = 0, skinVbo = 0;
 };
 
 class GlRenderer final : public GpuRenderer {
@@ -175,6 +176,7 @@ class GlRenderer final : public GpuRenderer {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ebo);
+      if (m.skinVbo) glDeleteBuffers(1, &m.skinVbo);
     }
     for (auto& [i, t] : textures_) glDeleteTextures(1, &t);
     for (auto& [f, t] : fontTextures_) glDeleteTextures(1, &t);
@@ -271,7 +273,7 @@ class GlRenderer final : public GpuRenderer {
         glBindTexture(GL_TEXTURE_2D, texture(b.emissiveTexture));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture(b.texture));
-        drawBatch(b);
+        drawBatch(b, lit_, f);
       }
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
@@ -463,7 +465,8 @@ class GlRenderer final : public GpuRenderer {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(pass.lightViewProjection));
-    for (uint32_t i = 0; i < pass.shadowBatchCount; ++i) drawBatch(f.shadowBatches[pass.firstShadowBatch + i]);
+    for (uint32_t i = 0; i < pass.shadowBatchCount; ++i)
+      drawBatch(f.shadowBatches[pass.firstShadowBatch + i], depth_, f);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
   }
@@ -494,7 +497,23 @@ class GlRenderer final : public GpuRenderer {
     glEnable(GL_CULL_FACE);
   }
 
-  void drawBatch(const DrawBatch& b) {
+  // A skinned batch hands its joints to the shader as three rows of each matrix (the fourth is
+  // always 0, 0, 0, 1), which keeps 64 joints within the uniform room phones give.
+  void setSkin(Program& prog, const DrawBatch& b, const FrameData& f) {
+    int want = b.jointCount ? 1 : 0;
+    if (want != prog.skinned) glUniform1i(prog.u("uSkinned"), prog.skinned = want);
+    if (!want) return;
+    uint32_t count = std::min<uint32_t>(b.jointCount, kMaxSkinJoints);
+    jointRows_.resize(size_t(count) * 3);
+    for (uint32_t j = 0; j < count; ++j) {
+      const glm::mat4& m = f.joints[b.firstJoint + j];
+      for (int r = 0; r < 3; ++r) jointRows_[size_t(j) * 3 + size_t(r)] = glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+    }
+    glUniform4fv(prog.u("uJointRows"), static_cast<GLsizei>(jointRows_.size()), glm::value_ptr(jointRows_[0]));
+  }
+
+  void drawBatch(const DrawBatch& b, Program& prog, const FrameData& f) {
+    setSkin(prog, b, f);
     const GpuMesh& gm = mesh(b.mesh);
     const Mesh& m = *Meshes::all()[b.mesh];
     const SubMesh& sm = m.subMeshes[b.subMesh];
@@ -540,6 +559,24 @@ class GlRenderer final : public GpuRenderer {
     attr(1, 3, offsetof(MeshVertex, normal));
     attr(2, 2, offsetof(MeshVertex, uv));
     attr(3, 4, offsetof(MeshVertex, color));
+    if (m.skinned()) {
+      // Joints and weights side by side, in a buffer of their own.
+      std::vector<glm::vec4> skin;
+      skin.reserve(m.skinJoints.size() * 2);
+      for (size_t v = 0; v < m.skinJoints.size(); ++v) {
+        skin.push_back(m.skinJoints[v]);
+        skin.push_back(m.skinWeights[v]);
+      }
+      glGenBuffers(1, &g.skinVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(glm::vec4)), skin.data(),
+                   GL_STATIC_DRAW);
+      for (GLuint k = 0; k < 2; ++k) {
+        glEnableVertexAttribArray(12 + k);
+        glVertexAttribPointer(12 + k, 4, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec4),
+                              reinterpret_cast<void*>(k * sizeof(glm::vec4)));
+      }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint k = 4; k <= 11; ++k) {
       glEnableVertexAttribArray(k);
@@ -620,6 +657,7 @@ class GlRenderer final : public GpuRenderer {
   bool es_ = false;
   Program lit_, depth_, sky_, ui_;
   std::vector<GpuMesh> meshes_;
+  std::vector<glm::vec4> jointRows_;
   std::unordered_map<uint32_t, GLuint> textures_;
   std::unordered_map<const FontAtlas*, GLuint> fontTextures_;
   struct PictureTexture {

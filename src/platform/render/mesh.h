@@ -44,7 +44,15 @@ struct Mesh {
   std::vector<SubMesh> subMeshes;
   glm::vec3 boundsCenter{0.0f};
   float boundsRadius = 0.0f;
+  // Skinned meshes (a model's): per vertex, four joints of the skin (as numbers) and their
+  // weights, adding up to 1. Empty for rigid meshes.
+  std::vector<glm::vec4> skinJoints;
+  std::vector<glm::vec4> skinWeights;
+  bool skinned() const { return !skinJoints.empty(); }
 };
+
+// The most joints one skin may move; the shaders hold that many joint matrices.
+constexpr size_t kMaxSkinJoints = 64;
 
 namespace Meshes {
 constexpr size_t kMaxMeshes = 16384;

@@ -73,4 +73,24 @@ std::shared_ptr<Material> MeshRenderer::material() {
   return materials[0];
 }
 
+void MeshRenderer::setSkin(std::vector<Ref<SceneObject>> joints, std::vector<glm::mat4> inverseBind) {
+  if (joints.size() > kMaxSkinJoints) {
+    log::error("MeshRenderer on '{}': a skin of {} joints; at most {} are drawn, the rest stay in place",
+               gameObject().path(), joints.size(), kMaxSkinJoints);
+    joints.resize(kMaxSkinJoints);
+  }
+  inverseBind.resize(joints.size(), glm::mat4(1.0f));
+  skinJoints_ = std::move(joints);
+  inverseBind_ = std::move(inverseBind);
+}
+
+size_t MeshRenderer::appendJointMatrices(std::vector<glm::mat4>& out) const {
+  glm::mat4 self = transform().localToWorld();
+  for (size_t j = 0; j < skinJoints_.size(); ++j) {
+    SceneObject* joint = skinJoints_[j].get();
+    out.push_back(joint ? joint->transform().localToWorld() * inverseBind_[j] : self);
+  }
+  return skinJoints_.size();
+}
+
 }  // namespace ys

@@ -65,10 +65,23 @@ class MeshRenderer : public Component {
     return m && slot < m->subMeshes.size() ? m->subMeshes[slot].defaultMaterial.get() : nullptr;
   }
 
+  // A skinned mesh's joints (scene objects, in the skin's order) and their inverse bind matrices;
+  // set by Model. A renderer with a skin draws its vertices where their joints put them, and its
+  // own placement does not count.
+  void setSkin(std::vector<Ref<SceneObject>> joints, std::vector<glm::mat4> inverseBind);
+  bool skinned() const { return !skinJoints_.empty() && mesh.mesh && mesh.mesh->skinned(); }
+  size_t skinJointCount() const { return skinJoints_.size(); }
+  // Appends each joint's skinning matrix (its world placement times its inverse bind matrix): a
+  // vertex of the mesh lands at the weighted sum of these applied to it. A joint whose object is
+  // gone holds the vertices at the renderer's place. Returns the number appended.
+  size_t appendJointMatrices(std::vector<glm::mat4>& out) const;
+
   int32_t rendererSlot = -1;  // the Renderer's list position
 
  private:
   bool ownCopy_ = false;
+  std::vector<Ref<SceneObject>> skinJoints_;
+  std::vector<glm::mat4> inverseBind_;
 };
 
 }  // namespace ys

@@ -3,6 +3,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <glm/gtc/epsilon.hpp>
@@ -235,9 +236,31 @@ std::shared_ptr<const ModelAsset> build(const tinygltf::Model& m, const std::str
         uv = readFloats(m, it->second, 2, "texture coordinates");
       if (auto it = prim.attributes.find("COLOR_0"); it != prim.attributes.end())
         col = readFloats(m, it->second, 4, "colours");
+      std::vector<float> joints, weights;
+      auto ji = prim.attributes.find("JOINTS_0"), wi = prim.attributes.find("WEIGHTS_0");
+      if ((ji == prim.attributes.end()) != (wi == prim.attributes.end()))
+        throw LoadError(where + ": joints without weights, or weights without joints");
+      if (ji != prim.attributes.end()) {
+        joints = readFloats(m, ji->second, 4, "joints");
+        weights = readFloats(m, wi->second, 4, "weights");
+      }
+      bool skinnedPrim = ji != prim.attributes.end();
+      if (!mesh.vertices.empty() && skinnedPrim != mesh.skinned())
+        throw LoadError(where + ": some primitives have joints and some have none");
       if ((!n.empty() && n.size() != count * 3) || (!uv.empty() && uv.size() != count * 2) ||
-          (!col.empty() && col.size() != count * 4))
+          (!col.empty() && col.size() != count * 4) ||
+          (skinnedPrim && (joints.size() != count * 4 || weights.size() != count * 4)))
         throw LoadError(where + ": attributes of different lengths");
+      for (size_t v = 0; v < count && skinnedPrim; ++v) {
+        glm::vec4 j(joints[v * 4], joints[v * 4 + 1], joints[v * 4 + 2], joints[v * 4 + 3]);
+        glm::vec4 w(weights[v * 4], weights[v * 4 + 1], weights[v * 4 + 2], weights[v * 4 + 3]);
+        if (glm::any(glm::lessThan(w, glm::vec4(0.0f))) || !std::isfinite(w.x + w.y + w.z + w.w))
+          throw LoadError(where + ": vertex " + std::to_string(v) + " has a negative or broken weight");
+        float sum = w.x + w.y + w.z + w.w;
+        if (sum <= 1e-6f) throw LoadError(where + ": vertex " + std::to_string(v) + " is weighted to no joint");
+        mesh.skinJoints.push_back(j);
+        mesh.skinWeights.push_back(w / sum);
+      }
       auto base = static_cast<uint32_t>(mesh.vertices.size());
       for (size_t v = 0; v < count; ++v) {
         MeshVertex mv;
@@ -306,6 +329,10 @@ std::shared_ptr<const ModelAsset> build(const tinygltf::Model& m, const std::str
       if (size_t(gn.mesh) >= meshes.size()) throw LoadError("node '" + node.name + "' names no mesh");
       node.materials = meshMaterials[size_t(gn.mesh)];
     }
+    if (gn.skin >= 0) {
+      if (size_t(gn.skin) >= m.skins.size()) throw LoadError("node '" + node.name + "' names no skin");
+      node.skin = gn.skin;
+    }
     for (int c : gn.children) {
       if (c < 0 || size_t(c) >= m.nodes.size() || size_t(c) == i)
         throw LoadError("node '" + node.name + "' has a child out of range");
@@ -349,13 +376,37 @@ std::shared_ptr<const ModelAsset> build(const tinygltf::Model& m, const std::str
     } else {
       skin.inverseBind.assign(skin.joints.size(), glm::mat4(1.0f));
     }
+    if (skin.joints.size() > kMaxSkinJoints)
+      throw LoadError("skin '" + gs.name + "' has " + std::to_string(skin.joints.size()) + " joints; at most " +
+                      std::to_string(kMaxSkinJoints) + " are drawn");
     asset->skins.push_back(std::move(skin));
+  }
+  // A skinned mesh moves by the joints of its node's skin: every joint number it gives must be one.
+  for (size_t i = 0; i < m.nodes.size(); ++i) {
+    const auto& gn = m.nodes[i];
+    const ModelNode& node = asset->nodes[i];
+    const Mesh* mesh =
+        gn.mesh >= 0 && meshIndex[size_t(gn.mesh)] != SIZE_MAX ? pending[meshIndex[size_t(gn.mesh)]].get() : nullptr;
+    bool skinnedMesh = mesh && mesh->skinned();
+    if (node.skin >= 0 && !skinnedMesh)
+      throw LoadError("node '" + node.name + "' has a skin but its mesh has no joints");
+    if (skinnedMesh && node.skin < 0) throw LoadError("node '" + node.name + "': a mesh with joints needs a skin");
+    if (!skinnedMesh) continue;
+    size_t count = asset->skins[size_t(node.skin)].joints.size();
+    for (size_t v = 0; v < mesh->skinJoints.size(); ++v)
+      for (int k = 0; k < 4; ++k)
+        if (mesh->skinWeights[v][k] > 0.0f && mesh->skinJoints[v][k] >= float(count))
+          throw LoadError("node '" + node.name + "': vertex " + std::to_string(v) + " names joint " +
+                          std::to_string(int(mesh->skinJoints[v][k])) + " of a skin of " + std::to_string(count));
   }
 
   for (size_t ai = 0; ai < m.animations.size(); ++ai) {
     const auto& ga = m.animations[ai];
     ModelClip clip;
     clip.name = ga.name.empty() ? "clip" + std::to_string(ai) : ga.name;
+    // The authoring tool marks one-shot clips (a fall) with "extras": {"loop": false}.
+    if (ga.extras.IsObject() && ga.extras.Has("loop") && ga.extras.Get("loop").IsBool())
+      clip.loop = ga.extras.Get("loop").Get<bool>();
     for (const auto& ch : ga.channels) {
       std::string where = "clip '" + clip.name + "'";
       if (ch.sampler < 0 || size_t(ch.sampler) >= ga.samplers.size()) throw LoadError(where + ": no such sampler");
@@ -633,8 +684,24 @@ void Model::build() {
         r.setMaterials(n.materials);
         r.castShadows = self.castShadows;
         r.receiveShadows = self.receiveShadows;
+        if (n.skin >= 0) skinned.emplace_back(&r, n.skin);
       }
       for (int c : n.children) node(c, *obj);
+    }
+    // Skinned renderers, bound to their joints once every node has its object.
+    std::vector<std::pair<MeshRenderer*, int>> skinned;
+    void bindSkins() {
+      for (auto [r, s] : skinned) {
+        const ModelSkin& skin = a.skins[size_t(s)];
+        std::vector<Ref<SceneObject>> joints;
+        for (int j : skin.joints) {
+          joints.emplace_back(self.nodeObject(j));
+          if (!joints.back())
+            log::error("Model on '{}': joint '{}' of skin '{}' is outside the node shown; it stays in its bind pose",
+                       self.gameObject().path(), a.nodes[size_t(j)].name, skin.name);
+        }
+        r->setSkin(std::move(joints), skin.inverseBind);
+      }
     }
   } walk{*this, *a};
   if (!node.empty()) {
@@ -644,9 +711,11 @@ void Model::build() {
       return;
     }
     walk.node(picked, gameObject(), &gameObject());
+    walk.bindSkins();
     return;
   }
   for (int r : a->roots) walk.node(r, gameObject());
+  walk.bindSkins();
 }
 
 SceneObject* Model::nodeObject(int node) const {

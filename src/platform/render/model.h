@@ -14,8 +14,11 @@
 // picks one.
 //
 // For characters: `clip(name)` and `joint(name)` on the component, `ModelAnimation` to play a clip
-// by name (looped or once) onto the node objects. Vertices are not deformed by the skin: the
-// characters are built of rigid parts that ride on their joints.
+// by name (looped or once) onto the node objects, or an animator fed the model's clips (see
+// anim/clip.h). A skinned mesh (JOINTS_0 and WEIGHTS_0 on its vertices, a skin on its node) is
+// deformed by its joints: its renderer is bound to the joints' scene objects, and each frame every
+// vertex moves by the blend of its joints' matrices (the joint's world placement times its inverse
+// bind matrix). A skin may have at most kMaxSkinJoints joints; a file with more is refused.
 //
 // A file that is missing, damaged or cut short is refused with an error naming the file; a scene
 // that names it is refused whole.
@@ -43,6 +46,7 @@ struct ModelNode {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
   const Mesh* mesh = nullptr;                        // null: a node without geometry
+  int skin = -1;                                     // a skinned mesh: the skin whose joints move it
   std::vector<std::shared_ptr<Material>> materials;  // one per sub-mesh
 };
 
@@ -64,6 +68,7 @@ struct ClipChannel {
 struct ModelClip {
   std::string name;
   float duration = 0.0f;
+  bool loop = true;  // false: played once and held (the file's "extras": {"loop": false})
   std::vector<ClipChannel> channels;
 };
 

@@ -122,6 +122,7 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
   f.batches.clear();
   f.shadowBatches.clear();
   f.instances.clear();
+  f.joints.clear();
   f.lights.clear();
   f.width = width;
   f.height = height;
@@ -157,6 +158,21 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
     if (!mesh) continue;
     glm::mat4 m = r->transform().localToWorld();
     float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    if (r->skinned()) {
+      // The joints place the vertices; the bounds hold every joint and the mesh's reach around it.
+      auto first = static_cast<uint32_t>(f.joints.size());
+      auto count = static_cast<uint32_t>(r->appendJointMatrices(f.joints));
+      glm::vec3 lo(1e30f), hi(-1e30f);
+      for (uint32_t j = first; j < first + count; ++j) {
+        glm::vec3 p(f.joints[j] * glm::vec4(mesh->boundsCenter, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+      objects_.push_back({glm::mat4(1.0f), (lo + hi) * 0.5f,
+                          glm::length(hi - lo) * 0.5f + mesh->boundsRadius * std::max(scale, 1.0f), r, first, count});
+      ++stats_.skinned;
+      continue;
+    }
     objects_.push_back({m, glm::vec3(m * glm::vec4(mesh->boundsCenter, 1.0f)), mesh->boundsRadius * scale, r});
   }
   stats_.objects = static_cast<int>(objects_.size());
@@ -185,7 +201,8 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
       uint64_t state =
           shadow ? stateKey(0, 0, mesh->id, it.subMesh, false)
                  : stateKey(shader, set, mesh->id, it.subMesh, r->receiveShadows) ^ (transparent ? 1ull << 63 : 0);
-      if (state != last || out.empty()) {
+      // A skinned renderer is posed on its own: it shares its draw with nothing.
+      if (state != last || out.empty() || o.jointCount || out.back().jointCount) {
         DrawBatch b;
         b.mesh = mesh->id;
         b.subMesh = it.subMesh;
@@ -200,6 +217,8 @@ const FrameData& Renderer::prepareFrame(int width, int height) {
         b.transparent = transparent;
         b.receiveShadows = r->receiveShadows;
         b.firstInstance = static_cast<uint32_t>(f.instances.size());
+        b.firstJoint = o.firstJoint;
+        b.jointCount = o.jointCount;
         out.push_back(b);
         last = state;
       }

@@ -6,7 +6,9 @@
 // Per frame it walks only the lists of enabled renderers, cameras and lights (kept by their
 // enable and disable hooks), never the scene, and reuses its buffers: no allocation once the
 // scene has settled. Draw calls are batched by mesh, sub-mesh, shader and texture and drawn
-// instanced, each instance carrying its own matrix and colour.
+// instanced, each instance carrying its own matrix and colour. A skinned renderer is drawn on its
+// own, with its joints' matrices (posed once a frame on the CPU, deformed on the GPU, in the
+// shadow pass too).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -36,6 +38,7 @@ struct RenderStats {
   int batches = 0;    // instanced draw calls of the scene (all cameras)
   int shadowBatches = 0;
   int shadowInstances = 0;
+  int skinned = 0;  // skinned renderers posed this frame
   int uiQuads = 0;
 };
 
@@ -58,6 +61,9 @@ struct DrawBatch {
   bool receiveShadows = true;
   uint32_t firstInstance = 0;
   uint32_t instanceCount = 0;
+  // A skinned mesh: its joints' matrices in FrameData::joints (one instance, placed by them).
+  uint32_t firstJoint = 0;
+  uint32_t jointCount = 0;
 };
 struct CameraPass {
   const Camera* camera = nullptr;
@@ -82,6 +88,7 @@ struct FrameData {
   std::vector<DrawBatch> batches;
   std::vector<DrawBatch> shadowBatches;
   std::vector<InstanceData> instances;  // scene and shadow batches index into it
+  std::vector<glm::mat4> joints;        // skinning matrices of this frame's skinned renderers
   std::vector<LightData> lights;        // at most kMaxLights; lights[0] may cast shadows
   glm::vec3 ambient{0.38f, 0.4f, 0.45f};
   std::shared_ptr<Material> sky;
@@ -158,6 +165,7 @@ class Renderer : public EngineSystem {
     glm::vec3 center;
     float radius;
     const MeshRenderer* renderer;
+    uint32_t firstJoint = 0, jointCount = 0;  // a skinned renderer's matrices in frame_.joints
   };
   struct Item {
     uint64_t key;

@@ -75,9 +75,23 @@ class Mesh:
     def __init__(self):
         self.groups = {}
         self.xform = []  # stack of functions applied to points (and normals) of new parts
+        # A skinned mesh: a function giving a placed point's joints and weights, [(joint, weight)...]
+        # of at most four joints; set it before adding the parts it weights.
+        self.skin_fn = None
 
     def _g(self, mat):
-        return self.groups.setdefault(mat, {"p": [], "n": [], "uv": [], "i": []})
+        return self.groups.setdefault(mat, {"p": [], "n": [], "uv": [], "i": [], "j": [], "w": []})
+
+    def _vertex(self, g, p, n, uv):
+        g["p"].append(p)
+        g["n"].append(n)
+        g["uv"].append(uv)
+        if self.skin_fn:
+            pairs = [(j, w) for j, w in self.skin_fn(p) if w > 0][:4]
+            total = sum(w for _, w in pairs)
+            pairs += [(0, 0.0)] * (4 - len(pairs))
+            g["j"].append([j for j, _ in pairs])
+            g["w"].append([w / total for _, w in pairs])
 
     def _tp(self, p):
         for f in reversed(self.xform):
@@ -104,9 +118,7 @@ class Mesh:
         n = v_norm(v_cross(v_sub(b, a), v_sub(c, a)))
         base = len(g["p"])
         for p, uv in ((a, uva), (b, uvb), (c, uvc)):
-            g["p"].append(p)
-            g["n"].append(n)
-            g["uv"].append(uv)
+            self._vertex(g, p, n, uv)
         g["i"].extend([base, base + 1, base + 2])
 
     def quad(self, mat, a, b, c, d, uv=((0, 0), (1, 0), (1, 1), (0, 1))):
@@ -116,10 +128,32 @@ class Mesh:
         n = v_norm(v_cross(v_sub(pts[1], pts[0]), v_sub(pts[2], pts[0])))
         base = len(g["p"])
         for p, t in zip(pts, uv):
-            g["p"].append(p)
-            g["n"].append(n)
-            g["uv"].append(t)
+            self._vertex(g, p, n, t)
         g["i"].extend([base, base + 1, base + 2, base, base + 2, base + 3])
+
+    def tube(self, mat, x, z, y0, y1, r0, r1, rings=6, segments=8):
+        """A smooth upright tube from y0 (radius r0) up to y1 (radius r1), capped, in `rings` bands:
+        rings bend where a skin weights them."""
+        g = self._g(mat)
+        base = len(g["p"])
+        for ri in range(rings + 1):
+            t = ri / rings
+            y, r = y0 + (y1 - y0) * t, r0 + (r1 - r0) * t
+            for k in range(segments + 1):
+                a = 2 * math.pi * k / segments
+                n = [math.cos(a), 0.0, math.sin(a)]
+                self._vertex(g, self._tp([x + n[0] * r, y, z + n[2] * r]), self._tn(n), (k / segments, t))
+        row = segments + 1
+        for ri in range(rings):
+            for k in range(segments):
+                a, b = base + ri * row + k, base + (ri + 1) * row + k
+                g["i"].extend([a, b, b + 1, a, b + 1, a + 1])
+        for ri, y, up in ((0, y0, False), (rings, y1, True)):
+            centre = len(g["p"])
+            self._vertex(g, self._tp([x, y, z]), self._tn([0, 1 if up else -1, 0]), (0.5, 0.5))
+            for k in range(segments):
+                a, b = base + ri * row + k, base + ri * row + k + 1
+                g["i"].extend([centre, b, a] if up else [centre, a, b])
 
     def box(self, mat, center, size, uv_scale=1.0, skip=()):
         cx, cy, cz = center
@@ -269,10 +303,14 @@ class Gltf:
         for mat, g in mesh.groups.items():
             if not g["i"]:
                 continue
+            attributes = {"POSITION": self._accessor(g["p"], "VEC3", minmax=True),
+                          "NORMAL": self._accessor(g["n"], "VEC3"),
+                          "TEXCOORD_0": self._accessor(g["uv"], "VEC2")}
+            if g["j"]:
+                attributes["JOINTS_0"] = self._accessor(g["j"], "VEC4", 5123)
+                attributes["WEIGHTS_0"] = self._accessor(g["w"], "VEC4")
             prims.append({
-                "attributes": {"POSITION": self._accessor(g["p"], "VEC3", minmax=True),
-                               "NORMAL": self._accessor(g["n"], "VEC3"),
-                               "TEXCOORD_0": self._accessor(g["uv"], "VEC2")},
+                "attributes": attributes,
                 "indices": self._accessor(g["i"], "SCALAR", 5123 if len(g["p"]) < 65536 else 5125, 34963),
                 "material": self.material(mat, materials[mat]),
             })
@@ -280,10 +318,12 @@ class Gltf:
         self.mesh_index[id(mesh)] = (len(self.doc["meshes"]) - 1, mesh)
         return len(self.doc["meshes"]) - 1
 
-    def node(self, name, mesh=None, materials=None, translation=None, rotation=None, parent=None):
+    def node(self, name, mesh=None, materials=None, translation=None, rotation=None, parent=None, skin=None):
         n = {"name": name}
         if mesh is not None and mesh.triangles():
             n["mesh"] = self.mesh(name, mesh, materials)
+        if skin is not None:
+            n["skin"] = skin
         if translation and any(translation):
             n["translation"] = list(translation)
         if rotation:
@@ -299,10 +339,13 @@ class Gltf:
     def skin(self, name, joints, inverse_bind):
         acc = self._accessor(inverse_bind, "MAT4", target=None)
         self.doc.setdefault("skins", []).append({"name": name, "joints": joints, "inverseBindMatrices": acc})
+        return len(self.doc["skins"]) - 1
 
-    def animation(self, name, channels):
-        """channels: list of (node, path, times, values)."""
+    def animation(self, name, channels, loop=True):
+        """channels: list of (node, path, times, values); loop=False marks a one-shot clip."""
         anim = {"name": name, "samplers": [], "channels": []}
+        if not loop:
+            anim["extras"] = {"loop": False}
         for node, path, times, values in channels:
             kind = "VEC4" if path == "rotation" else "VEC3"
             s = {"input": self._accessor(times, "SCALAR", target=None, minmax=True),

@@ -423,48 +423,71 @@ def machines(out):
 
 
 def worker(out):
-    """A worker of rigid parts on joints, with its skin and the clips idle, walk and wave."""
+    """A worker in one skinned mesh: legs, arms and body bend at their joints (bones named as the
+    game's humanoid figures name them), with the clips idle, walk, run, aim, reach, wave and death."""
     g = Gltf()
     root = g.node("worker", None, M)
-    hips_m = Mesh()
-    hips_m.box("jeans", [0, 0, 0], [0.36, 0.2, 0.22])
-    hips = g.node("hips", hips_m, M, translation=[0, 0.95, 0], parent=root)
-    torso_m = Mesh()
-    torso_m.box("vest", [0, 0.28, 0], [0.42, 0.56, 0.25])
-    torso_m.box("white", [0, 0.33, 0.13], [0.3, 0.04, 0.01])  # reflective band
-    torso = g.node("torso", torso_m, M, translation=[0, 0.1, 0], parent=hips)
-    head_m = Mesh()
-    head_m.box("skin", [0, 0.13, 0], [0.2, 0.24, 0.22])
-    head_m.cylinder("helmet", [0, 0.27, 0], 0.14, 0.1, segments=10, radius2=0.11)
-    head_m.box("helmet", [0, 0.23, 0.1], [0.26, 0.03, 0.08])
-    head = g.node("head", head_m, M, translation=[0, 0.6, 0], parent=torso)
-    joints = [hips, torso, head]
-    limbs = {}
-    for side, x in (("L", -1), ("R", 1)):
-        arm_m = Mesh()
-        arm_m.box("vest", [0, -0.15, 0], [0.12, 0.32, 0.12])
-        arm_m.box("skin", [0, -0.45, 0], [0.1, 0.3, 0.1])
-        limbs["arm" + side] = g.node("arm" + side, arm_m, M, translation=[x * 0.27, 0.52, 0], parent=torso)
-        leg_m = Mesh()
-        leg_m.box("jeans", [0, -0.4, 0], [0.15, 0.8, 0.16])
-        leg_m.box("black", [0, -0.9, 0.05], [0.16, 0.1, 0.28])
-        limbs["leg" + side] = g.node("leg" + side, leg_m, M, translation=[x * 0.1, -0.05, 0], parent=hips)
-    joints += [limbs[k] for k in ("armL", "armR", "legL", "legR")]
+    # The skeleton in its bind pose (metres, standing on y = 0, facing +Z; the right side is +X).
+    bones = {}
+    world = {}
 
-    def world_y(n):
-        y, node = 0.0, n
-        while True:
-            t = g.doc["nodes"][node].get("translation", [0, 0, 0])
-            y += t[1]
-            parents = [i for i, nd in enumerate(g.doc["nodes"]) if node in nd.get("children", [])]
-            if not parents:
-                return y
-            node = parents[0]
+    def bone(name, parent, at):
+        base = world[parent] if parent else [0, 0, 0]
+        bones[name] = g.node(name, None, M, translation=[at[k] - base[k] for k in range(3)],
+                             parent=bones[parent] if parent else root)
+        world[name] = at
+    bone("Hips", None, [0, 0.95, 0])
+    bone("Spine", "Hips", [0, 1.05, 0])
+    bone("Head", "Spine", [0, 1.55, 0])
+    for side, x in (("Left", -1), ("Right", 1)):
+        bone(side + "UpLeg", "Hips", [x * 0.1, 0.92, 0])
+        bone(side + "Leg", side + "UpLeg", [x * 0.1, 0.5, 0])
+    bone("LeftArm", "Spine", [-0.25, 1.5, 0])
+    bone("LeftForeArm", "LeftArm", [-0.25, 1.21, 0])
+    bone("RightUpperArm", "Spine", [0.25, 1.5, 0])
+    bone("RightLowerArm", "RightUpperArm", [0.25, 1.21, 0])
+    bone("RightHand", "RightLowerArm", [0.25, 0.94, 0])
+    order = ["Hips", "Spine", "Head", "LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg", "LeftArm", "LeftForeArm",
+             "RightUpperArm", "RightLowerArm", "RightHand"]
+    J = {n: i for i, n in enumerate(order)}
+
+    def blend(y, at, upper, lower, width=0.05):
+        """Weights across a joint at height `at`: `upper` above it, `lower` below, mixed near it."""
+        t = min(1.0, max(0.0, (y - (at - width)) / (2 * width)))
+        return [(J[upper], t), (J[lower], 1.0 - t)]
+
+    body = Mesh()
+    for side, x in (("Left", -1), ("Right", 1)):
+        up, low = side + "UpLeg", side + "Leg"
+        body.skin_fn = lambda p, up=up, low=low: blend(p[1], 0.5, up, low) if p[1] < 0.86 else \
+            blend(p[1], 0.9, "Hips", up, 0.04)
+        body.tube("jeans", x * 0.1, 0, 0.1, 0.94, 0.07, 0.09, rings=10, segments=8)
+        body.skin_fn = lambda p, low=low: [(J[low], 1.0)]
+        body.box("black", [x * 0.1, 0.05, 0.04], [0.14, 0.1, 0.26])  # boot
+    body.skin_fn = lambda p: blend(p[1], 1.06, "Spine", "Hips", 0.04)
+    body.box("jeans", [0, 0.96, 0], [0.34, 0.16, 0.2])
+    body.box("vest", [0, 1.3, 0], [0.42, 0.52, 0.24])
+    body.skin_fn = lambda p: [(J["Spine"], 1.0)]
+    body.box("white", [0, 1.34, 0.125], [0.3, 0.04, 0.01])  # reflective band
+    body.skin_fn = lambda p: blend(p[1], 1.56, "Head", "Spine", 0.03)
+    body.tube("skin", 0, 0, 1.5, 1.6, 0.06, 0.06, rings=2, segments=8)  # neck
+    body.skin_fn = lambda p: [(J["Head"], 1.0)]
+    body.box("skin", [0, 1.7, 0], [0.2, 0.24, 0.22])
+    body.cylinder("helmet", [0, 1.84, 0], 0.14, 0.1, segments=10, radius2=0.11)
+    body.box("helmet", [0, 1.8, 0.1], [0.26, 0.03, 0.08])
+    for side, x, upper, lower, hand in (("Left", -1, "LeftArm", "LeftForeArm", "LeftForeArm"),
+                                        ("Right", 1, "RightUpperArm", "RightLowerArm", "RightHand")):
+        body.skin_fn = lambda p, u=upper, lo=lower: blend(p[1], 1.21, u, lo) if p[1] > 1.1 else [(J[lo], 1.0)]
+        body.tube("vest", x * 0.27, 0, 1.18, 1.52, 0.055, 0.065, rings=6, segments=8)
+        body.tube("skin", x * 0.27, 0, 0.95, 1.2, 0.045, 0.05, rings=4, segments=8)
+        body.skin_fn = lambda p, h=hand: [(J[h], 1.0)]
+        body.box("skin", [x * 0.27, 0.9, 0], [0.07, 0.1, 0.09])
+    g.doc["nodes"][root]["mesh"] = g.mesh("worker", body, M)
     inverse = []
-    for j in joints:
-        t = g.doc["nodes"][j].get("translation", [0, 0, 0])
-        inverse.append([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -t[0], -world_y(j), -t[2], 1])
-    g.skin("workerSkin", joints, inverse)
+    for n in order:
+        w = world[n]
+        inverse.append([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -w[0], -w[1], -w[2], 1])
+    g.doc["nodes"][root]["skin"] = g.skin("workerSkin", [bones[n] for n in order], inverse)
 
     def qx(deg):
         r = math.radians(deg) / 2
@@ -473,22 +496,73 @@ def worker(out):
     def qz(deg):
         r = math.radians(deg) / 2
         return [0, 0, math.sin(r), math.cos(r)]
-    times = [0.0, 0.5, 1.0]
+
+    def qxz(dx, dz):
+        a, b = qx(dx), qz(dz)  # b * a: turned about x, then about z
+        return [b[3] * a[0], b[2] * a[0], b[2] * a[3], b[3] * a[3]]
+
+    def rot(name, times, degrees):
+        return (bones[name], "rotation", times, [qx(d) for d in degrees])
+    hip = world["Hips"]
+
+    def bob(times, ys):
+        return (bones["Hips"], "translation", times, [[0, y, 0] for y in ys])
+    # Positive turns about x swing a hanging limb backward (-Z); a bent knee swings the shin back.
+    t5 = [0.0, 0.25, 0.5, 0.75, 1.0]
     g.animation("walk", [
-        (limbs["legL"], "rotation", times, [qx(25), qx(-25), qx(25)]),
-        (limbs["legR"], "rotation", times, [qx(-25), qx(25), qx(-25)]),
-        (limbs["armL"], "rotation", times, [qx(-20), qx(20), qx(-20)]),
-        (limbs["armR"], "rotation", times, [qx(20), qx(-20), qx(20)]),
-        (hips, "translation", [0.0, 0.25, 0.5, 0.75, 1.0],
-         [[0, 0.95, 0], [0, 0.98, 0], [0, 0.95, 0], [0, 0.98, 0], [0, 0.95, 0]]),
+        rot("LeftUpLeg", t5, [-25, 0, 25, 0, -25]),
+        rot("LeftLeg", t5, [5, 10, 10, 45, 5]),
+        rot("RightUpLeg", t5, [25, 0, -25, 0, 25]),
+        rot("RightLeg", t5, [10, 45, 5, 10, 10]),
+        rot("LeftArm", t5, [20, 0, -20, 0, 20]),
+        rot("LeftForeArm", t5, [-10, -15, -25, -15, -10]),
+        rot("RightUpperArm", t5, [-20, 0, 20, 0, -20]),
+        rot("RightLowerArm", t5, [-25, -15, -10, -15, -25]),
+        bob(t5, [hip[1], hip[1] + 0.03, hip[1], hip[1] + 0.03, hip[1]]),
+    ])
+    r5 = [t * 0.6 for t in t5]
+    g.animation("run", [
+        rot("LeftUpLeg", r5, [-45, 0, 40, 0, -45]),
+        rot("LeftLeg", r5, [15, 20, 30, 90, 15]),
+        rot("RightUpLeg", r5, [40, 0, -45, 0, 40]),
+        rot("RightLeg", r5, [30, 90, 15, 20, 30]),
+        rot("LeftArm", r5, [40, 0, -40, 0, 40]),
+        rot("LeftForeArm", r5, [-80, -70, -80, -70, -80]),
+        rot("RightUpperArm", r5, [-40, 0, 40, 0, -40]),
+        rot("RightLowerArm", r5, [-80, -70, -80, -70, -80]),
+        rot("Spine", [0.0], [12]),
+        bob(r5, [hip[1] - 0.03, hip[1] + 0.04, hip[1] - 0.03, hip[1] + 0.04, hip[1] - 0.03]),
     ])
     g.animation("idle", [
-        (torso, "rotation", [0.0, 1.5, 3.0], [qx(0), qx(3), qx(0)]),
-        (head, "rotation", [0.0, 1.5, 3.0], [qx(0), qx(-4), qx(0)]),
+        rot("Spine", [0.0, 1.5, 3.0], [0, 3, 0]),
+        rot("Head", [0.0, 1.5, 3.0], [0, -4, 0]),
+        (bones["LeftArm"], "rotation", [0.0, 1.5, 3.0], [qz(-4), qz(-6), qz(-4)]),
+        (bones["RightUpperArm"], "rotation", [0.0, 1.5, 3.0], [qz(4), qz(6), qz(4)]),
+    ])
+    # The right arm held out forward, as if pointing or aiming; the forearm follows a target in game.
+    g.animation("aim", [
+        rot("RightUpperArm", [0.0], [-85]),
+        rot("RightLowerArm", [0.0], [-5]),
+        rot("Spine", [0.0, 1.0, 2.0], [0, 2, 0]),
+        rot("Head", [0.0], [5]),
+    ])
+    g.animation("reach", [
+        rot("RightUpperArm", [0.0], [-40]),
+        rot("RightLowerArm", [0.0], [-40]),
+        rot("Spine", [0.0], [10]),
     ])
     g.animation("wave", [
-        (limbs["armR"], "rotation", [0.0, 0.3, 0.6, 0.9, 1.2], [qz(0), qz(150), qz(120), qz(150), qz(0)]),
+        (bones["RightUpperArm"], "rotation", [0.0, 0.3, 0.6, 0.9, 1.2], [qz(0), qz(150), qz(120), qz(150), qz(0)]),
     ])
+    g.animation("death", [
+        (bones["Hips"], "rotation", [0.0, 0.8], [qx(0), qx(-88)]),
+        bob([0.0, 0.8], [hip[1], 0.15]),
+        rot("LeftUpLeg", [0.0, 0.8], [0, 5]),
+        rot("RightUpLeg", [0.0, 0.8], [0, 2]),
+        rot("RightLeg", [0.0, 0.8], [0, 8]),
+        (bones["LeftArm"], "rotation", [0.0, 0.8], [qxz(0, 0), qxz(-30, -40)]),
+        (bones["RightUpperArm"], "rotation", [0.0, 0.8], [qxz(0, 0), qxz(-30, 40)]),
+    ], loop=False)
     return g.write(os.path.join(out, "worker.glb"))
 
 

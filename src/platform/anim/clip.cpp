@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/anim/model_clips.h"
+
 namespace ys {
 
 namespace {
@@ -130,7 +132,8 @@ void FieldCodec<ClipSet>::read(ClipSet& v, const Json& j, LoadContext&) {
   if (j.is_null()) {
     v.clear();
   } else if (j.is_string()) {
-    v = loadClipFile(j.get<std::string>());
+    const std::string path = j.get<std::string>();
+    v = path.ends_with(".glb") ? loadModelClips(path) : loadClipFile(path);
   } else {
     v = clipsOf(j);
   }

@@ -11,7 +11,8 @@
 //               "tracks": [{"bone": "legL", "rotation": [[0, [20, 0, 0]], [0.5, [-20, 0, 0]]],
 //                           "position": [[0, [0, 1, 0]]], "scale": [[0, [1, 1, 1]]]}]}]}
 // Rotation keys are Euler degrees as the transform uses them. A scene field of type ClipSet is
-// either a file path ("anim/goat.json") or the inline list; a malformed clip is a load error.
+// either a file path ("anim/goat.json"), a model file whose own clips it takes ("models/worker.glb",
+// see model_clips.h), or the inline list; a malformed clip is a load error.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>

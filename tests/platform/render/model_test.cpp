@@ -55,7 +55,7 @@ TEST(Models, TheWorkerHasASkinAndClipsByName) {
   ASSERT_EQ(m->skins.size(), 1u);
   EXPECT_EQ(m->skins[0].joints.size(), m->skins[0].inverseBind.size());
   EXPECT_GE(m->skins[0].joints.size(), 7u);
-  for (const char* c : {"idle", "walk", "wave"}) {
+  for (const char* c : {"idle", "walk", "run", "aim", "wave"}) {
     const ModelClip* clip = m->clip(c);
     ASSERT_TRUE(clip) << c;
     EXPECT_GT(clip->duration, 0.4f);
@@ -189,7 +189,7 @@ TEST_F(ModelScene, AClipMovesTheJointsAndStopsAtItsEndWhenNotLooping) {
           R"({"name": "w", "components": [{"type": "Model", "fields": {"model": "models/worker.glb", "node": "worker"}},
       {"type": "ModelAnimation", "fields": {"clip": "wave", "loop": false}}]})"),
       "");
-  SceneObject* arm = engine->find("w/hips/torso/armR");
+  SceneObject* arm = engine->find("w/Hips/Spine/RightUpperArm");
   ASSERT_TRUE(arm);
   glm::quat rest = arm->transform().localRotation();
   test::runSeconds(*engine, 0.3);

@@ -2,8 +2,15 @@
 // The proving ground's start: with the run option "job" (yardshift --job NAME) the player's
 // vehicle starts at that job's pad, at the pad's "start" marker (a child of the pad object named
 // after the job under `pads`). An unknown job is logged with the jobs there are, and the
-// vehicle stays where the scene puts it.
+// vehicle stays where the scene puts it. When the autopilot plays the run it follows the pad's
+// `route` (AutopilotStep children, as a campaign level's route).
+//
+// What shows of a job only in poses is logged as it changes, so that a run's transcript tells
+// it: for each of `watched` while it shows, the clip its ClipAnimation plays, the state of its Animator, or
+// else its local rotation in whole degrees ("ProvingGround: goat/model plays walk",
+// "ProvingGround: cutter/mainBody turned 0 0 100").
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -13,10 +20,16 @@ class ProvingGround : public Component {
  public:
   Ref<SceneObject> player;
   Ref<SceneObject> pads;
+  std::vector<Ref<SceneObject>> watched;
 
   void onStart() override;
+  void onUpdate() override;
   // Places the player at the start of the named job; false when there is no such job.
   bool startAt(const std::string& job);
+
+ private:
+  void look();
+  std::vector<std::string> seen_;
 };
 
 }  // namespace ys

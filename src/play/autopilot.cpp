@@ -6,6 +6,8 @@
 #include "cameras/my_look_at.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "play/autopilot_step.h"
@@ -34,11 +36,26 @@ Component* findInChildren(const SceneObject& o, std::string_view type) {
   return nullptr;
 }
 
+// Steps that leave the vehicle where it stands; a wait after them counts what changed since the
+// last step that moved it.
+bool standing(const std::string& a) {
+  return a == "wait" || a == "forks" || a == "lower" || a == "hold" || a == "tap" || a == "end";
+}
+
 }  // namespace
 
 void Autopilot::beforeSceneUnload() {
   gpm_ = {};
   route_.clear();
+  given_ = {};
+  givenName_.clear();
+  others_.clear();
+}
+
+void Autopilot::followRoute(SceneObject* route, std::string name) {
+  given_ = Ref<SceneObject>(route);
+  givenName_ = std::move(name);
+  if (gpm_) begin();
 }
 
 SceneObject* Autopilot::vehicle() const {
@@ -63,14 +80,16 @@ void Autopilot::begin() {
   SceneObject* root = nullptr;
   if (gpm_->lm && level_ >= 1 && static_cast<size_t>(level_) <= gpm_->lm->levels.size())
     root = gpm_->lm->levels[level_ - 1].get();
-  SceneObject* route = root ? root->transform().find("route") : nullptr;
+  SceneObject* route = given_ ? given_.get() : root ? root->transform().find("route") : nullptr;
   if (route)
     for (size_t i = 0; i < route->transform().childCount(); ++i)
       if (auto* s = route->transform().child(i).getComponent<AutopilotStep>()) route_.emplace_back(s);
+  const std::string what =
+      givenName_.empty() ? fmt::format("level {}", level_) : fmt::format("{} (level {})", givenName_, level_);
   if (route_.empty())
-    log::error("autopilot: level {} has no route", level_);
+    log::error("autopilot: {} has no route", what);
   else
-    log::info("autopilot: level {}, {} steps, from {}", level_, route_.size(), route_[0]->gameObject().name());
+    log::info("autopilot: {}, {} steps, from {}", what, route_.size(), route_[0]->gameObject().name());
   watch();
   atMove_ = seen_;
   nextStep();
@@ -79,10 +98,7 @@ void Autopilot::begin() {
 void Autopilot::nextStep() {
   stepStart_ = engine_.time();
   stopping_ = false;
-  if (step_ < route_.size() && route_[step_]) {
-    const std::string& a = route_[step_]->action;
-    if (a != "wait" && a != "forks" && a != "lower") atMove_ = seen_;
-  }
+  if (step_ < route_.size() && route_[step_] && !standing(route_[step_]->action)) atMove_ = seen_;
 }
 
 void Autopilot::watch() {
@@ -111,12 +127,7 @@ void Autopilot::input() {
   GamePlayManager& m = *gpm_;
   const bool failed = m.levelFailPanel && m.levelFailPanel->activeInHierarchy();
   if (m.adCheck || failed) {
-    apply({});
-    outcome_ = m.adCheck ? Outcome::Complete : Outcome::Failed;
-    const float left = m.time ? m.time->timeLeft : 0.0f;
-    log::info("autopilot: level {} {} at {:.2f} s with {:.2f} s of {:.0f} s left", level_,
-              m.adCheck ? "complete" : "failed", engine_.time(), left, Timer::limitForLevel(level_));
-    quitAt_ = quitAfter >= 0 ? engine_.unscaledTime() + quitAfter : 1e300;
+    finish(m.adCheck ? Outcome::Complete : Outcome::Failed);
     return;
   }
 
@@ -142,6 +153,20 @@ void Autopilot::input() {
   apply(c);
 }
 
+void Autopilot::finish(Outcome how) {
+  apply({});
+  letGoOfOthers();
+  outcome_ = how;
+  const GamePlayManager& m = *gpm_;
+  const float left = m.time ? m.time->timeLeft : 0.0f;
+  if (how == Outcome::Ended)
+    log::info("autopilot: {} ended at {:.2f} s", givenName_.empty() ? "the route" : givenName_, engine_.time());
+  else
+    log::info("autopilot: level {} {} at {:.2f} s with {:.2f} s of {:.0f} s left", level_,
+              how == Outcome::Complete ? "complete" : "failed", engine_.time(), left, Timer::limitForLevel(level_));
+  quitAt_ = quitAfter >= 0 ? engine_.unscaledTime() + quitAfter : 1e300;
+}
+
 void Autopilot::tapOk() {
   SceneObject* ok = gpm_->dialogScript->transform().find("okBtn");
   if (!ok) ok = gpm_->dialogScript->transform().find("box/okBtn");
@@ -149,10 +174,32 @@ void Autopilot::tapOk() {
     log::error("autopilot: the objective box has no okBtn");
     return;
   }
-  const Rect r = layoutOf(*ok).screenRect();
+  touch(*ok);
+}
+
+void Autopilot::touch(SceneObject& widget) {
+  const Rect r = layoutOf(widget).screenRect();
   const glm::vec2 at = (r.min + r.max) * 0.5f;
   Input::touchDown(kTouchId, at);
   Input::touchUp(kTouchId, at);
+}
+
+bool Autopilot::tap(const AutopilotStep& s) {
+  SceneObject* w = engine_.find(s.target);
+  if (!w) {
+    log::error("autopilot: no button '{}' to tap at {}", s.target, s.gameObject().path());
+    return true;
+  }
+  // A finger taps what it can see: a button still hidden or greyed out is waited for.
+  auto* sel = w->getComponent<Selectable>();
+  if (!w->activeInHierarchy() || (sel && !sel->interactable)) return false;
+  touch(*w);
+  return true;
+}
+
+bool Autopilot::held() const {
+  const auto* body = vehicle()->getComponent<Rigidbody>();
+  return body && body->isKinematic;
 }
 
 void Autopilot::runStep(Controls& c) {
@@ -161,7 +208,12 @@ void Autopilot::runStep(Controls& c) {
   if (s) {
     const glm::vec3 at = s->transform().position();
     const std::string& a = s->action;
-    if (stopping_) {
+    const bool moves = a == "drive" || a == "zone" || a == "reverse" || a == "align" || a == "creep";
+    if (moves && held()) {
+      // The vehicle is held where it stands (a pad that freezes it, say): there is no driving on.
+      log::info("autopilot: {} is held where it stands; step {} ends", vehicle()->name(), step_ + 1);
+      c.handbrake = 1;
+    } else if (stopping_) {
       done = standStill(c);
     } else {
       bool reached = true;
@@ -179,6 +231,16 @@ void Autopilot::runStep(Controls& c) {
         reached = followLine(c, *s, s->speed > 0 ? s->speed : 1.0f);
       } else if (a == "forks" || a == "lower") {
         reached = forks(c, s->height, s->speed > 0 ? std::min(s->speed, 1.0f) : 1.0f);
+      } else if (a == "hold") {
+        c.handbrake = 1;
+        others_[s->control] = s->value;
+        Input::setControl(s->control, s->value);
+      } else if (a == "tap") {
+        c.handbrake = 1;
+        reached = tap(*s);
+      } else if (a == "end") {
+        finish(Outcome::Ended);
+        return;
       } else if (a == "wait") {
         c.handbrake = 1;
         reached = engine_.time() - stepStart_ >= s->seconds;
@@ -188,7 +250,7 @@ void Autopilot::runStep(Controls& c) {
       } else {
         log::error("autopilot: unknown action '{}' at {}", a, s->gameObject().path());
       }
-      done = reached && !(s->stop && a != "wait" && a != "forks" && a != "lower");
+      done = reached && !(s->stop && !standing(a));
       if (reached && !done) {
         stopping_ = true;
         done = standStill(c);
@@ -278,6 +340,12 @@ bool Autopilot::forks(Controls& c, float height, float most) {
   c.lift = std::clamp(diff / 0.15f, -most, most);
   if (std::fabs(c.lift) < 0.3f) c.lift = diff > 0 ? 0.3f : -0.3f;
   return false;
+}
+
+void Autopilot::letGoOfOthers() {
+  for (auto& [name, value] : others_)
+    if (value != 0.0f) Input::setControl(name, 0.0f);
+  others_.clear();
 }
 
 void Autopilot::apply(const Controls& want) {

@@ -8,7 +8,12 @@
 // same control records a person's input gives.
 //
 // When the level has completed or failed it lets go of everything, writes one log line with
-// the outcome and the time left, and ends the run `quitAfter` seconds later.
+// the outcome and the time left, and ends the run `quitAfter` seconds later; a route's `end`
+// step does the same where a job ends in neither.
+//
+// A scene other than the campaign's hands it a route of its own (the proving ground: the
+// route of the chosen job's pad) with followRoute().
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,10 +33,13 @@ class Autopilot : public EngineSystem {
   explicit Autopilot(Engine& engine) : engine_(engine) {}
   void input() override;
   void beforeSceneUnload() override;
+  // Plays this route (the AutopilotStep children of `route`) in place of the level's, from its
+  // first step; `name` is what the log calls it. Kept until the scene unloads.
+  void followRoute(SceneObject* route, std::string name);
 
   float quitAfter = 2.0f;  // negative: keep the run going after the level ends
 
-  enum class Outcome { Playing, Complete, Failed };
+  enum class Outcome { Playing, Complete, Failed, Ended };
   Outcome outcome() const { return outcome_; }
   size_t stepIndex() const { return step_; }
 
@@ -45,8 +53,13 @@ class Autopilot : public EngineSystem {
   bool followLine(Controls& c, const AutopilotStep& s, float speed);
   bool forks(Controls& c, float height, float most);
   bool standStill(Controls& c);
+  bool held() const;
+  bool tap(const AutopilotStep& s);
+  void touch(SceneObject& widget);
+  void finish(Outcome how);
   void nextStep();
   void apply(const Controls& c);
+  void letGoOfOthers();
   void tapOk();
   SceneObject* vehicle() const;
   SceneObject* arrowZone() const;
@@ -54,6 +67,11 @@ class Autopilot : public EngineSystem {
   Engine& engine_;
   Ref<GamePlayManager> gpm_;
   std::vector<Ref<AutopilotStep>> route_;
+  Ref<SceneObject> given_;
+  std::string givenName_;
+  // Controls beyond the pedals, steering and lift that a `hold` step holds (the hose, the
+  // joystick's axes), by name.
+  std::map<std::string, float> others_;
   size_t step_ = 0;
   int level_ = 0;
   bool stopping_ = false;

@@ -12,6 +12,9 @@ YS_COMPONENT(AutopilotStep, t) {
   t.field("seconds", &AutopilotStep::seconds);
   t.field("until", &AutopilotStep::until);
   t.field("stop", &AutopilotStep::stop);
+  t.field("control", &AutopilotStep::control);
+  t.field("value", &AutopilotStep::value);
+  t.field("target", &AutopilotStep::target);
 }
 
 }  // namespace ys

@@ -13,6 +13,12 @@
 //   wait     stand still for `seconds`, and then until `until` happens: "vehicle" (the player
 //            is handed another vehicle), "zone" (the arrow points at another zone), "text" (a
 //            new objective text) or "" (nothing more)
+//   hold     hold the player's control `control` (the hose, a joystick axis, ...) at `value`
+//            from now on, until another hold of it or the run's end; the vehicle stands still
+//   tap      tap the on-screen button at the scene path `target` once it shows
+//   end      let go of everything and end the run, where a job ends in neither completion nor
+//            failure
+// A driving step ends at once when the vehicle is held where it stands (a pad that freezes it).
 // With `stop` the vehicle comes to rest before the next step starts.
 #include <string>
 
@@ -29,6 +35,9 @@ class AutopilotStep : public Component {
   float seconds = 0.0f;
   std::string until;
   bool stop = false;
+  std::string control;
+  float value = 0.0f;
+  std::string target;
 };
 
 }  // namespace ys

@@ -1,6 +1,6 @@
-// The ProvingGround scene: every job played headless by the yardshift binary from its pad, with
-// the player's controls held by a script, and checked by its transcript; the goat and the work
-// machines, which show only in poses, played in-process on the same scene.
+// The ProvingGround scene: every job played headless by the yardshift binary from its pad by the
+// autopilot, with the player's controls only, and checked by its transcript; the goat and the
+// work machines also played in-process on the same scene, for what shows only in poses.
 #include "actors/proving_ground.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +25,19 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// Drives from the pad's start onto the pad and stands there on the handbrake.
-const char* kOntoPad = R"({"at": 0.5, "do": "click", "path": "overlay/dialogScript/okBtn"}
-{"at": 0.6, "do": "hold", "control": "gas", "value": 1}
-{"at": 2.6, "do": "hold", "control": "gas", "value": 0}
-{"at": 2.6, "do": "hold", "control": "handbrake", "value": 1}
-)";
-
 class ProvingGroundRun : public ::testing::Test {
  protected:
   void SetUp() override { dir = freshTestDir("proving"); }
   void TearDown() override { fs::remove_all(dir); }
 
-  std::vector<Json> play(const std::string& job, int level, const std::string& script, int seconds,
-                         const std::string& name = "t") {
-    std::ofstream(dir / (name + ".script")) << script;
+  // Runs one job through the binary, under the autopilot unless `args` says otherwise.
+  std::vector<Json> play(const std::string& job, int level, const std::string& name = "t",
+                         const std::string& args = "--autopilot --seconds 90") {
     const std::string cmd = std::string(YS_BINARY) + " --headless --scene ProvingGround --level " +
-                            std::to_string(level) + " --job " + job + " --seconds " + std::to_string(seconds) +
-                            " --data-dir " + (dir / name).string() + " --script " +
-                            (dir / (name + ".script")).string() + " --transcript " + (dir / (name + ".jsonl")).string();
+                            std::to_string(level) + " --job " + job + " " + args + " --data-dir " +
+                            (dir / name).string() + " --transcript " + (dir / (name + ".jsonl")).string();
     auto run = runCommand(cmd);
-    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output.substr(0, 4000);
     return readJsonLines(dir / (name + ".jsonl"));
   }
 
@@ -68,18 +60,24 @@ class ProvingGroundRun : public ::testing::Test {
     return out;
   }
 
+  // A wanted line ending in '*' matches every line that starts with what stands before it.
+  static bool matches(const std::string& line, const std::string& want) {
+    if (!want.empty() && want.back() == '*') return line.rfind(want.substr(0, want.size() - 1), 0) == 0;
+    return line == want;
+  }
   // Each of `want` appears, in this order (other lines between them allowed).
   static void expectInOrder(const std::vector<std::string>& got, const std::vector<std::string>& want,
                             const std::string& what) {
     size_t at = 0;
     for (const auto& w : want) {
-      auto it = std::find(got.begin() + static_cast<long>(at), got.end(), w);
+      auto it = std::find_if(got.begin() + static_cast<long>(at), got.end(),
+                             [&](const std::string& l) { return matches(l, w); });
       ASSERT_NE(it, got.end()) << what << ": missing \"" << w << "\" in order";
       at = static_cast<size_t>(it - got.begin()) + 1;
     }
   }
   static bool has(const std::vector<std::string>& got, const std::string& line) {
-    return std::find(got.begin(), got.end(), line) != got.end();
+    return std::any_of(got.begin(), got.end(), [&](const std::string& l) { return matches(l, line); });
   }
   static size_t errors(const std::vector<std::string>& got) {
     return static_cast<size_t>(
@@ -89,74 +87,135 @@ class ProvingGroundRun : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(ProvingGroundRun, EachJobRunsToItsEnd) {
-  const std::string fireTwice = std::string(kOntoPad) + R"({"at": 4.0, "do": "hold", "control": "hose", "value": 1}
-{"at": 8.0, "do": "hold", "control": "hose", "value": 0}
-{"at": 14.5, "do": "click", "path": "overlay/dialogScript/okBtn"}
-{"at": 15.0, "do": "hold", "control": "handbrake", "value": 0}
-{"at": 15.0, "do": "hold", "control": "gas", "value": 1}
-{"at": 20.4, "do": "hold", "control": "gas", "value": 0}
-{"at": 20.4, "do": "hold", "control": "handbrake", "value": 1}
-{"at": 21.5, "do": "hold", "control": "hose", "value": 1}
-)";
-  const std::string fireOnce = std::string(kOntoPad) + R"({"at": 4.0, "do": "hold", "control": "hose", "value": 1}
-)";
-  const std::string raceThere = R"({"at": 0.5, "do": "click", "path": "overlay/dialogScript/okBtn"}
-{"at": 0.6, "do": "hold", "control": "gas", "value": 1}
-{"at": 9.0, "do": "hold", "control": "gas", "value": 0}
-{"at": 9.0, "do": "hold", "control": "brake", "value": 1}
-)";
-  struct Case {
-    const char* job;
-    int level;
-    std::string script;
-    int seconds;
-    std::vector<std::string> inOrder;
-    std::vector<std::string> never;
-  } cases[] = {
-      {"fire",
-       1,
-       fireOnce,
-       16,
-       {"job fire", "event: LevelComplete:levelNumber:1"},
-       {"text: Now extinguish the city shop"}},
-      {"fire",
-       5,
-       fireTwice,
-       34,
-       {"job fire", "text: Now extinguish the city shop", "job fire2", "event: LevelComplete:levelNumber:5"},
-       {}},
-      {"garbage", 3, kOntoPad, 20, {"job garbage", "event: LevelComplete:levelNumber:3"}, {}},
-      {"garbage",
-       1,
-       kOntoPad,
-       24,
-       {"job garbage", "text: Now Go to Junk Yard and dump the garbage !"},
-       {"event: LevelComplete:levelNumber:1"}},
-      {"race", 1, raceThere, 26, {"job race", "text: 1 / 2", "text: 2 / 2", "event: LevelComplete:levelNumber:1"}, {}},
-      {"rival",
-       2,
-       kOntoPad,
-       20,
-       {"job rival", "enemyHitCount: 1", "enemyHitCount: 2", "event: LevelFail:levelNumber:2"},
-       {"event: LevelComplete:levelNumber:2"}},
-      {"alert", 6, kOntoPad, 6, {"job alert", "1", "1"}, {"2"}},
-      {"alert", 3, kOntoPad, 6, {"job alert", "2", "2"}, {"1"}},
-  };
-  for (const Case& c : cases) {
-    const std::string what = std::string(c.job) + " level " + std::to_string(c.level);
-    auto got = story(play(c.job, c.level, c.script, c.seconds));
-    expectInOrder(got, c.inOrder, what);
-    for (const auto& n : c.never) EXPECT_FALSE(has(got, n)) << what << ": " << n;
-    EXPECT_EQ(errors(got), 0u) << what;
+// Each job and the end it is played to. The autopilot drives from the pad's start onto the pad
+// and follows the pad's route; what it does reaches the game only as the player's controls.
+struct Job {
+  const char* name;  // the test's
+  const char* job;
+  int level;
+  std::vector<std::string> inOrder;
+  std::vector<std::string> never;
+  std::vector<std::string> controls;  // besides the pedals: the controls the job is played with
+};
+
+void PrintTo(const Job& j, std::ostream* os) { *os << j.name; }
+
+// The arm of each work machine, as its pad leaves it held.
+const char* const kHeldCutter = "ProvingGround: cutter/mainBody turned 0 0 100";
+const char* const kHeldHammer = "ProvingGround: hammer/mainBody/hand turned 0 45 0";
+const char* const kHeldExcavator = "ProvingGround: excavator/mainBody/hand/tool/scoop turned 90 0 0";
+const char* const kHeldBasket = "ProvingGround: basketTruck/truckBasket turned 0 270 50";
+
+const Job kJobs[] = {
+    {"FireOnceCompletesLevel1",
+     "fire",
+     1,
+     {"job fire", "event: LevelComplete:levelNumber:1", "autopilot: level 1 complete at *"},
+     {"text: Now extinguish the city shop", "job fire2"},
+     {"hose"}},
+    {"FireTwiceCompletesLevel5",
+     "fire",
+     5,
+     {"job fire", "text: Now extinguish the city shop", "job fire2", "event: LevelComplete:levelNumber:5",
+      "autopilot: level 5 complete at *"},
+     {},
+     {"hose"}},
+    {"GarbageCompletesLevel3",
+     "garbage",
+     3,
+     {"job garbage", "event: LevelComplete:levelNumber:3", "autopilot: level 3 complete at *"},
+     {"text: Now Go to Junk Yard and dump the garbage !"},
+     {}},
+    {"GarbageSendsLevel1ToTheJunkYard",
+     "garbage",
+     1,
+     {"job garbage", "text: Now Go to Junk Yard and dump the garbage !", "autopilot: job garbage ended at *"},
+     {"event: LevelComplete:levelNumber:1"},
+     {}},
+    {"RaceCountsTwoFinishesAndCompletes",
+     "race",
+     1,
+     {"job race", "text: 1 / 2", "text: 2 / 2", "event: LevelComplete:levelNumber:1",
+      "autopilot: level 1 complete at *"},
+     {},
+     {}},
+    {"RivalsSecondLapFailsTheLevel",
+     "rival",
+     2,
+     {"job rival", "enemyHitCount: 1", "enemyHitCount: 2", "event: LevelFail:levelNumber:2",
+      "autopilot: level 2 failed at *"},
+     {"event: LevelComplete:levelNumber:2"},
+     {}},
+    {"GoatWalksRunsRamsAndHowls",
+     "goat",
+     1,
+     {"job goat", "ProvingGround: goat/model plays walk", "ProvingGround: goat/model plays run",
+      "ProvingGround: goat/model plays ramAttack", "ProvingGround: goat/model plays walk",
+      "ProvingGround: goat/model plays howl", "ProvingGround: goat/model plays idleBreathe",
+      "autopilot: job goat ended at *"},
+     {},
+     {"Vertical"}},
+    {"AlertSendsEnemiesRunning", "alert", 6, {"job alert", "1", "1", "autopilot: job alert ended at *"}, {"2"}, {}},
+    {"AlertSendsTerroristsFleeing", "alert", 3, {"job alert", "2", "2", "autopilot: job alert ended at *"}, {"1"}, {}},
+    // The cutter is the machine chosen by default, so its arm is held from the start.
+    {"CutterArmHeld",
+     "cutter",
+     1,
+     {kHeldCutter, "job cutter", "autopilot: job cutter ended at *"},
+     {kHeldHammer, kHeldExcavator, kHeldBasket},
+     {}},
+    {"HammerArmHeldAndDrilling",
+     "hammer",
+     1,
+     {"job hammer", kHeldHammer, "ProvingGround: hammer/mainBody/hand/tool/drill in spin",
+      "autopilot: job hammer ended at *"},
+     {kHeldExcavator, kHeldBasket},
+     {}},
+    {"ExcavatorArmHeld",
+     "excavator",
+     1,
+     {"job excavator", kHeldExcavator, "autopilot: job excavator ended at *"},
+     {kHeldHammer, kHeldBasket},
+     {}},
+    {"BasketArmHeld",
+     "basket",
+     1,
+     {"job basket", kHeldBasket, "autopilot: job basket ended at *"},
+     {kHeldHammer, kHeldExcavator},
+     {}},
+};
+
+class ProvingGroundJob : public ProvingGroundRun, public ::testing::WithParamInterface<Job> {};
+
+TEST_P(ProvingGroundJob, TheAutopilotPlaysItToItsEnd) {
+  const Job& c = GetParam();
+  const std::string what = std::string(c.job) + " level " + std::to_string(c.level);
+  const auto t = play(c.job, c.level);
+  const auto got = story(t);
+  expectInOrder(got, c.inOrder, what);
+  for (const auto& n : c.never) EXPECT_FALSE(has(got, n)) << what << ": " << n;
+  EXPECT_EQ(errors(got), 0u) << what;
+  // Played with the player's controls: each one the job needs is pressed and let go again.
+  for (const std::string& control : c.controls) {
+    std::vector<double> values;
+    for (const auto& l : t)
+      if (l.value("kind", "") == "control" && l.value("control", "") == control) values.push_back(l["value"]);
+    ASSERT_FALSE(values.empty()) << what << ": never held " << control;
+    EXPECT_GT(*std::max_element(values.begin(), values.end()), 0.5) << what << ": " << control;
+    EXPECT_EQ(values.back(), 0.0) << what << ": " << control << " still held";
   }
+  // The autopilot ends the run itself, 2 s after the job's end.
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.back().value("kind", ""), "quit");
+  EXPECT_LT(t.back()["t"].get<double>(), 60.0) << what;
 }
 
+INSTANTIATE_TEST_SUITE_P(Jobs, ProvingGroundJob, ::testing::ValuesIn(kJobs),
+                         [](const ::testing::TestParamInfo<Job>& i) { return std::string(i.param.name); });
+
 TEST_F(ProvingGroundRun, TheSameJobTwiceGivesTheSameTranscript) {
-  const std::string script = std::string(kOntoPad) + R"({"at": 4.0, "do": "hold", "control": "hose", "value": 1}
-)";
-  play("fire", 1, script, 8, "a");
-  play("fire", 1, script, 8, "b");
+  play("fire", 5, "a");
+  play("fire", 5, "b");
   std::ifstream a(dir / "a.jsonl"), b(dir / "b.jsonl");
   std::stringstream sa, sb;
   sa << a.rdbuf();
@@ -166,7 +225,7 @@ TEST_F(ProvingGroundRun, TheSameJobTwiceGivesTheSameTranscript) {
 }
 
 TEST_F(ProvingGroundRun, AnUnknownJobIsNamedWithTheJobsThereAre) {
-  auto got = story(play("crane", 1, "", 1));
+  auto got = story(play("crane", 1, "t", "--seconds 1"));
   ASSERT_EQ(errors(got), 1u);
   EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](auto& l) {
     return l.find("no job 'crane'") != std::string::npos && l.find("fire, fire2, garbage") != std::string::npos;

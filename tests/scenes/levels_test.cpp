@@ -70,6 +70,10 @@ const Finished kFinished[] = {
     {7,
      {"Lift 4 Construction Material, shift on truck and drive it to WareHouse !", "Pick up one more package !",
       "Now deliver these Wooden rack to warehouse !", "Pick another package from truck and lift to destination !"}},
+    {8,
+     {"Lift 4 Different Items, shift on truck and drive it to WareHouse !", "Pick up one more package !",
+      "Now deliver these Wooden rack to warehouse !", "Pick another package from truck and lift to destination !",
+      "Pick another package from truck and lift to destination  !"}},
 };
 
 class LevelsUnderAutopilot : public Levels, public ::testing::WithParamInterface<Finished> {};

@@ -65,6 +65,7 @@ struct Finished {
 };
 const Finished kFinished[] = {
     {1, {"Lift a Wooden Pallet, shift on truck!"}},
+    {2, {"Pick another package from truck and lift to destination  !", "Now deliver the Package to Warehouse !"}},
     {3, {"Lift a Concrete Pipe Pallet then Shit to Truck!"}},
     {5, {"Lift a wrecked Car then shift on truck!"}},
     {7,

@@ -6,7 +6,7 @@
 // transitions leave a state (or any state, "*") for another when all their boolean conditions
 // hold, cross-fading over `fade` seconds. The first transition that applies wins; the graph is
 // looked at once a frame. Scene fields:
-//   "clips": "anim/figure.json" (see clip.h), "defaultState": "idle",
+//   "clips": "models/worker.glb" (a model's own clips, or a clip file: see clip.h), "defaultState": "idle",
 //   "states": [{"name": "idle", "clip": "idleBreathe", "speed": 1}],
 //   "transitions": [{"from": "*", "to": "run", "when": {"isRun": true}, "fade": 0.2}]
 //

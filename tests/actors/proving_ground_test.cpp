@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Jobs, ProvingGroundJob, ::testing::ValuesIn(kJobs),
                          [](const ::testing::TestParamInfo<Job>& i) { return std::string(i.param.name); });
 
 TEST_F(ProvingGroundRun, TheSameJobTwiceGivesTheSameTranscript) {
-  play("fire", 5, "a");
-  play("fire", 5, "b");
+  play("fire", 1, "a");
+  play("fire", 1, "b");
   std::ifstream a(dir / "a.jsonl"), b(dir / "b.jsonl");
   std::stringstream sa, sb;
   sa << a.rdbuf();

@@ -2,7 +2,8 @@
 # Refreshes the README's pictures from --screenshot runs of the game in a hidden window (under
 # Xvfb when there is no display): level 1's start, the truck's start on the ring road, a carry
 # (the autopilot with the pallet on the forks), the Pipe Yard from the overhead camera, and every
-# level's opening view side by side in docs/levels.png. Pictures are cut to 256 colours by
+# level's opening view side by side in docs/levels.png, and the map of Port Ashby from above with
+# the eight jobs marked (tools/pictures/map.py) in docs/map.png. Pictures are cut to 256 colours by
 # tools/pictures/shrink.py to stay small. Run it after building (scripts/test.sh builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,3 +38,6 @@ for level in 1 2 3 4 5 6 7 8; do
   levels+=("$tmp/level$level.png")
 done
 python3 tools/pictures/shrink.py --tile 4 docs/levels.png "${levels[@]}"
+run "$bin" --scene Map --frames 10 --width 1280 --height 720 --data-dir "$tmp/data-map" --screenshot "$tmp/map.png" \
+  >"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; exit 1; }
+python3 tools/pictures/map.py docs/map.png "$tmp/map.png"

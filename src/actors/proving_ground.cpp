@@ -7,6 +7,7 @@
 #include "platform/core/reflection.h"
 #include "platform/core/run_options.h"
 #include "play/autopilot.h"
+#include "state/game_constants.h"
 
 namespace ys {
 
@@ -34,6 +35,14 @@ std::string lookOf(const SceneObject& o) {
 }
 
 }  // namespace
+
+void ProvingGround::onCreate() {
+  // Before the manager and the jobs start: they all read the level.
+  campaignLevel_ = GameConstants::activeLevel;
+  GameConstants::activeLevel = static_cast<int>(RunOptions::getNumber("jobLevel", GameConstants::activeLevel));
+}
+
+void ProvingGround::onDestroy() { GameConstants::activeLevel = campaignLevel_; }
 
 void ProvingGround::onStart() {
   RunOptions::describe("job", "ProvingGround: start at this job's pad (fire, garbage, race, rival, goat, alert, ...)");

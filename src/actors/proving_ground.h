@@ -9,6 +9,10 @@
 // it: for each of `watched` while it shows, the clip its ClipAnimation plays, the state of its Animator, or
 // else its local rotation in whole degrees ("ProvingGround: goat/model plays walk",
 // "ProvingGround: cutter/mainBody turned 0 0 100").
+//
+// A job is practice: it is played at the level of the run option "jobLevel" (the main menu's
+// picker sets it; without it, the level chosen before), and when the scene goes the campaign's
+// level choice is what it was before the scene came.
 #include <string>
 #include <vector>
 
@@ -22,14 +26,17 @@ class ProvingGround : public Component {
   Ref<SceneObject> pads;
   std::vector<Ref<SceneObject>> watched;
 
+  void onCreate() override;
   void onStart() override;
   void onUpdate() override;
+  void onDestroy() override;
   // Places the player at the start of the named job; false when there is no such job.
   bool startAt(const std::string& job);
 
  private:
   void look();
   std::vector<std::string> seen_;
+  int campaignLevel_ = 1;
 };
 
 }  // namespace ys

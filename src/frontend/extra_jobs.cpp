@@ -2,7 +2,6 @@
 
 #include "platform/core/reflection.h"
 #include "platform/core/run_options.h"
-#include "state/game_constants.h"
 
 namespace ys {
 
@@ -31,8 +30,9 @@ void ExtraJobs::playJob(int n) {
   }
   const std::string& job = jobs[static_cast<size_t>(n)];
   const int level = levels[static_cast<size_t>(n)];
+  // The proving ground plays the job at this level and gives the campaign's choice back after.
   RunOptions::set("job", job);
-  GameConstants::activeLevel = level;
+  RunOptions::set("jobLevel", std::to_string(level));
   log::info("extra job {} at level {}", job, level);
   loading->setActive(true);
   engine().loadScene("ProvingGround");

@@ -63,6 +63,7 @@ YS_COMPONENT(GamePlayManager, t) {
   t.field("reverseCheck", &GamePlayManager::reverseCheck);
   t.field("handBrakeCheck", &GamePlayManager::handBrakeCheck);
   t.field("skySpeed", &GamePlayManager::skySpeed);
+  t.field("practiceRun", &GamePlayManager::practiceRun);
   t.op("GameOver", &GamePlayManager::GameOver);
   t.op("LevelComplete", &GamePlayManager::LevelComplete);
   t.op("fadeIn", &GamePlayManager::fadeIn);
@@ -113,7 +114,8 @@ void GamePlayManager::onStart() {
   GameConstants::entryCheck = false;
   GameConstants::hitCount = 0;
   Screen::setOrientationLandscapeLeft();
-  if (GameConstants::activeLevel == 8) nextBtn->setActive(false);  // level 8 has no next level
+  // Level 8 has no next level, nor has a practice job.
+  if (GameConstants::activeLevel == 8 || practiceRun) nextBtn->setActive(false);
   Screen::setNeverSleep();
   Time::setTimeScale(1.0f);
   VelmoAdHandler::hideMREC();
@@ -230,7 +232,13 @@ void GamePlayManager::levels() {
   engine().loadScene("MainMenu");
 }
 
-void GamePlayManager::nextLevel() { advanceActiveLevel(SettingsStore::current()); }
+void GamePlayManager::nextLevel() {
+  if (practiceRun) {
+    ++GameConstants::activeLevel;  // the unlocked levels stay as the campaign left them
+    return;
+  }
+  advanceActiveLevel(SettingsStore::current());
+}
 
 void GamePlayManager::gotoLevelSelection() {
   BtnSound->play();

@@ -66,6 +66,10 @@ class GamePlayManager : public Component {
   bool steeringCheck = false;
   bool handBrakeCheck = false;
   float skySpeed = 0.5f;
+  // Set in a scene that plays practice jobs (the proving ground): finishing or skipping there
+  // moves the level on for the scene's own panel and restart but stores no progress, and the
+  // completed panel offers no next level.
+  bool practiceRun = false;
 
   void onCreate() override;
   void onStart() override;

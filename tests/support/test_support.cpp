@@ -9,6 +9,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/core/scene_file.h"
+
 namespace ys::test {
 
 namespace {
@@ -82,6 +84,17 @@ std::vector<nlohmann::json> readJsonLines(const std::filesystem::path& file) {
 
 void runFrames(Engine& e, int frames) {
   for (int i = 0; i < frames; ++i) e.frame(Engine::kFixedDelta);
+}
+
+std::string activateSceneText(Engine& e, const std::string& sceneText, const std::filesystem::path& dir) {
+  try {
+    e.activateScene(parseSceneText(sceneText, "scenes/T.json", dir));
+  } catch (const SceneLoadError& err) {
+    std::string all;
+    for (auto& one : err.errors()) all += one.text() + "\n";
+    return all;
+  }
+  return "";
 }
 
 void runSeconds(Engine& e, double seconds) {

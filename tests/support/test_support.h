@@ -39,6 +39,10 @@ CommandResult runCommand(const std::string& command);
 // The JSON lines of a file (a transcript); an empty list when there is no file.
 std::vector<nlohmann::json> readJsonLines(const std::filesystem::path& file);
 
+// Activates the scene file text `sceneText` (read as scenes/T.json of the content folder `dir`)
+// in `e`; the load errors, one a line, or "" when it loaded.
+std::string activateSceneText(Engine& e, const std::string& sceneText, const std::filesystem::path& dir);
+
 // Runs `frames` frames of 1/60 s.
 void runFrames(Engine& e, int frames);
 // Runs frames until game or unscaled time reaches `seconds` more.

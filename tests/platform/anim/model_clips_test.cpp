@@ -37,14 +37,7 @@ class ModelClips : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   std::string load(const std::string& objects) {
-    try {
-      engine->activateScene(parseSceneText(R"({"name": "T", "objects": [)" + objects + "]}", "scenes/T.json", dir));
-    } catch (const SceneLoadError& e) {
-      std::string all;
-      for (auto& err : e.errors()) all += err.text() + "\n";
-      return all;
-    }
-    return "";
+    return test::activateSceneText(*engine, R"({"name": "T", "objects": [)" + objects + "]}", dir);
   }
   std::filesystem::path dir;
   std::unique_ptr<Engine> engine;

@@ -186,16 +186,8 @@ class RenderSceneFiles : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   std::string load(const std::string& components) {
-    try {
-      engine->activateScene(
-          parseSceneText(R"({"name": "T", "objects": [{"name": "thing", "components": [)" + components + "]}]}",
-                         "scenes/T.json", dir));
-    } catch (const SceneLoadError& e) {
-      std::string all;
-      for (auto& err : e.errors()) all += err.text() + "\n";
-      return all;
-    }
-    return "";
+    return test::activateSceneText(
+        *engine, R"({"name": "T", "objects": [{"name": "thing", "components": [)" + components + "]}]}", dir);
   }
   std::filesystem::path dir;
   EngineOptions options;

@@ -1,6 +1,8 @@
 #include "platform/store/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,17 +86,35 @@ TEST_F(Store, AFileThatIsNotADatabaseIsKeptAsideAndTheGameStartsEmpty) {
 TEST_F(Store, AKillDuringASaveLeavesEachSaveWholeOrNotAtAll) {
   int lastGen = 0;
   for (int round = 0; round < 6; ++round) {
+    // The child reports each finished save through a pipe; it is killed a while after its second,
+    // however slowly a busy machine lets it start.
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(saved[0]);
+      fcntl(saved[1], F_SETFL, O_NONBLOCK);
       SettingsStore s(file);
       for (int gen = s.getInt("k0", 0) + 1;; ++gen) {
         for (int k = 0; k < 50; ++k) s.setInt("k" + std::to_string(k), gen);
         s.save();
+        [[maybe_unused]] ssize_t n = write(saved[1], "s", 1);
       }
     }
-    usleep(static_cast<useconds_t>(20000 + round * 7000));
+    close(saved[1]);
+    char got[2];
+    size_t seen = 0;
+    while (seen < 2) {
+      pollfd p{saved[0], POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 30000), 1) << "round " << round << ": the child saved nothing in 30 s";
+      ssize_t n = read(saved[0], got, 2 - seen);
+      ASSERT_GT(n, 0);
+      seen += static_cast<size_t>(n);
+    }
+    usleep(static_cast<useconds_t>(round * 7000));
     kill(child, SIGKILL);
+    close(saved[0]);
     int status = 0;
     waitpid(child, &status, 0);
     SettingsStore s(file);
@@ -105,7 +125,7 @@ TEST_F(Store, AKillDuringASaveLeavesEachSaveWholeOrNotAtAll) {
     EXPECT_GE(gen, lastGen) << "a later run never loses an earlier save";
     lastGen = gen;
   }
-  EXPECT_GT(lastGen, 6) << "the children got to save";
+  EXPECT_GE(lastGen, 12) << "each child saved at least twice";
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ if [ "$build" = build-asan ]; then
   # The display drivers leak on their own; leaks are checked everywhere else.
   # Levels 4 to 8 played whole take minutes each at -O0 under the sanitizers; the same code runs
   # there in the shorter levels and the in-process level chains, and whole in the release build.
-  run -LE display -E 'LevelsUnderAutopilot.*/Level[45678]$'
+  run -LE display -E 'LevelsUnderAutopilot.*/Level[45678]'
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 run -L display
 else
   run

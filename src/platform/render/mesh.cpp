@@ -14,6 +14,17 @@
 
 namespace ys {
 
+void Mesh::computeBounds() {
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (auto& v : vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  boundsCenter = (lo + hi) * 0.5f;
+  boundsRadius = 0.0f;
+  for (auto& v : vertices) boundsRadius = std::max(boundsRadius, glm::length(v.position - boundsCenter));
+}
+
 namespace {
 
 constexpr float kPi = glm::pi<float>();
@@ -58,14 +69,7 @@ class MeshBuilder {
       sm.indexCount = static_cast<uint32_t>(mesh.indices.size()) - sm.firstIndex;
       if (sm.indexCount > 0 || s == 0) mesh.subMeshes.push_back(sm);
     }
-    glm::vec3 lo(1e9f), hi(-1e9f);
-    for (auto& v : mesh.vertices) {
-      lo = glm::min(lo, v.position);
-      hi = glm::max(hi, v.position);
-    }
-    mesh.boundsCenter = (lo + hi) * 0.5f;
-    for (auto& v : mesh.vertices)
-      mesh.boundsRadius = std::max(mesh.boundsRadius, glm::length(v.position - mesh.boundsCenter));
+    mesh.computeBounds();
     return mesh;
   }
 

@@ -49,6 +49,8 @@ struct Mesh {
   std::vector<glm::vec4> skinJoints;
   std::vector<glm::vec4> skinWeights;
   bool skinned() const { return !skinJoints.empty(); }
+  // Sets the bounds to the sphere about the middle of the vertices' box that holds them all.
+  void computeBounds();
 };
 
 // The most joints one skin may move; the shaders hold that many joint matrices.

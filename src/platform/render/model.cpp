@@ -293,14 +293,7 @@ std::shared_ptr<const ModelAsset> build(const tinygltf::Model& m, const std::str
       meshMaterials.push_back({});
       continue;
     }
-    glm::vec3 lo(1e9f), hi(-1e9f);
-    for (auto& v : mesh.vertices) {
-      lo = glm::min(lo, v.position);
-      hi = glm::max(hi, v.position);
-    }
-    mesh.boundsCenter = (lo + hi) * 0.5f;
-    for (auto& v : mesh.vertices)
-      mesh.boundsRadius = std::max(mesh.boundsRadius, glm::length(v.position - mesh.boundsCenter));
+    mesh.computeBounds();
     pending.push_back(std::make_unique<Mesh>(std::move(mesh)));
     meshes.push_back(nullptr);
     meshIndex.back() = pending.size() - 1;
@@ -597,14 +590,7 @@ const Mesh* flattened(std::string_view model, std::string_view node, const std::
     if (error) *error = "model " + std::string(model) + ": node '" + std::string(node) + "' draws nothing";
     return nullptr;
   }
-  glm::vec3 lo(1e9f), hi(-1e9f);
-  for (auto& v : mesh.vertices) {
-    lo = glm::min(lo, v.position);
-    hi = glm::max(hi, v.position);
-  }
-  mesh.boundsCenter = (lo + hi) * 0.5f;
-  for (auto& v : mesh.vertices)
-    mesh.boundsRadius = std::max(mesh.boundsRadius, glm::length(v.position - mesh.boundsCenter));
+  mesh.computeBounds();
   const Mesh* added = Meshes::add(std::move(mesh));
   if (!added && error) *error = "too many meshes in the game";
   return added;
